@@ -1,0 +1,39 @@
+// EngineStart, EngineCycle and EngineStop: GL state, projection and the frame step.
+#include "engine/engine.h"
+
+#include <cmath>
+
+#include "engine/gl.h"
+#include "engine/render.h"
+#include "world/world.h"
+
+void EngineStart(float aspect) {
+  glClearDepth(1.0);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  const float fieldOfView = 45.0f;
+  const float nearPlane = 0.001f;
+  const float farPlane = 100.0f;
+  const float halfHeight = static_cast<float>(std::tan(fieldOfView / 360.0 * PI) * nearPlane);
+  const float halfWidth = halfHeight * aspect;
+  glFrustum(-halfWidth, halfWidth, -halfHeight, halfHeight, nearPlane, farPlane);
+
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+
+  LoadGameModules();
+  InitMap();
+  cam.position.set(0, 0, 0);
+  cam.orientation.init();
+}
+
+void EngineCycle() {
+  Input();
+  Render();
+}
+
+void EngineStop() {}

@@ -1,0 +1,26 @@
+# Installs the given Debian packages that are missing, after one apt-get update; sourced by the scripts.
+quorvale_install_missing() {
+  local missing=()
+  local package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# What building and running the Linux game needs.
+QUORVALE_GAME_PACKAGES=(build-essential cmake pkg-config libgl-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libsdl2-dev)
+
+# What the whole test run needs on top: test libraries, the fuzzer, the headless GL and PNG tools,
+# the X server and key driver, and the Windows cross toolchain with Wine.
+QUORVALE_TEST_PACKAGES=("${QUORVALE_GAME_PACKAGES[@]}"
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev libpng-dev
+  xvfb xauth xdotool x11-utils libx11-dev
+  g++-mingw-w64-x86-64-posix wine wine64)

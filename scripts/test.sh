@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything from scratch and runs every test: the normal build,
+# the Windows build under Wine, the sanitizer build, the fuzz target and one short benchmark run.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+# shellcheck source=scripts/packages.sh
+source scripts/packages.sh
+quorvale_install_missing "${QUORVALE_TEST_PACKAGES[@]}"
+
+jobs=$(nproc)
+out=${QUORVALE_BUILD_ROOT:-$root/build}
+rm -rf "$out/windows" "$out/test" "$out/sanitize" "$out/fuzz"
+
+echo "== Windows build (MinGW-w64)"
+cmake -S . -B "$out/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release
+cmake --build "$out/windows" -j "$jobs"
+
+echo "== Normal build and every test"
+cmake -S . -B "$out/test" -DQUORVALE_WINDOWS_BUILD_DIR="$out/windows"
+cmake --build "$out/test" -j "$jobs"
+ctest --test-dir "$out/test" --output-on-failure -j "$jobs"
+
+echo "== Sanitizer build (address, undefined)"
+cmake -S . -B "$out/sanitize" -DQUORVALE_SANITIZE=ON -DQUORVALE_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
+cmake --build "$out/sanitize" -j "$jobs"
+ASAN_OPTIONS=halt_on_error=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --test-dir "$out/sanitize" --output-on-failure -j "$jobs" -LE 'wine|desktop'
+
+echo "== Fuzz target (libFuzzer)"
+CC=clang CXX=clang++ cmake -S . -B "$out/fuzz" -DQUORVALE_FUZZ=ON -DQUORVALE_TESTS=OFF -DQUORVALE_BENCHMARKS=OFF
+cmake --build "$out/fuzz" -j "$jobs" --target fuzz_world
+bash fuzz/run.sh "$out/fuzz/fuzz/fuzz_world" "${QUORVALE_FUZZ_SECONDS:-60}"
+
+echo "== Benchmark, once, briefly (times not judged)"
+"$out/test/bench/quorvale_bench" --benchmark_min_time=0.01
+
+echo "All tests passed."

@@ -1,0 +1,39 @@
+// Definitions of the world variables and the two value classes.
+#include "world/world.h"
+
+bool bQuit;
+bool keys[256];
+int PCStrength;
+int PCSpeed;
+int map[MAP_DIM][MAP_DIM];
+Entity entities[MAX_ENTITIES];
+int X_SIZE;
+int Y_SIZE;
+float ZOOM;
+int NUMBER_ENTITIES;
+int NUMBER_ENEMIES;
+Camera cam;
+const double PI = 3.141592653589793;
+
+void Vector::set(double first, double second, double third) {
+  x = first;
+  y = second;
+  z = third;
+}
+
+double Vector::operator[](int index) const {
+  switch (index) {
+  case 0:
+    return x;
+  case 1:
+    return y;
+  default:
+    return z;
+  }
+}
+
+void Matrix::init() {
+  row[0].set(1, 0, 0);
+  row[1].set(0, 1, 0);
+  row[2].set(0, 0, 1);
+}
