@@ -1,0 +1,1 @@
+# The Linux game on SDL2.

@@ -1,0 +1,1 @@
+# The Windows game: WinMain, WndProc and the WGL context.
