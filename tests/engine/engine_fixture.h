@@ -1,0 +1,89 @@
+// Shared pieces of the engine tests: a zeroed world, the engine started in a temporary folder on a
+// headless frame, and the frame read back as pixels.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// A colour as the renderer sets it, in 0..1 per channel.
+struct Colour {
+  float r;
+  float g;
+  float b;
+};
+
+constexpr Colour BLACK{0, 0, 0};
+constexpr Colour FLOOR_GREY{0.4f, 0.4f, 0.4f};
+constexpr Colour FLOOR_LIGHT_BLUE{0.4f, 0.4f, 1.0f};
+constexpr Colour PLAYER_GREY{0.7f, 0.7f, 0.7f};
+constexpr Colour PLAYER_RED{1, 0, 0};
+constexpr Colour FOOD_BROWN{0.6f, 0.25f, 0};
+constexpr Colour ENEMY_GREEN{0, 1, 0};
+
+// One pixel of the frame, 0..255 per channel.
+struct Pixel {
+  int r;
+  int g;
+  int b;
+  bool operator==(const Pixel &other) const { return r == other.r && g == other.g && b == other.b; }
+};
+
+// Channels that are 0 or 255 in the colour must match exactly, the others within two steps.
+::testing::AssertionResult ShowsColour(const Pixel &pixel, const Colour &colour);
+
+// A folder under the temporary directory, removed with everything in it when the object goes.
+class TempFolder {
+public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder &) = delete;
+  TempFolder &operator=(const TempFolder &) = delete;
+  const std::string &path() const { return path_; }
+  void Write(const std::string &name, const std::string &contents) const;
+
+private:
+  std::string path_;
+};
+
+// Every world variable back to its value at process start.
+void ResetWorld();
+
+// Calls EngineStart(aspect) with the working folder set to a temporary one holding the given
+// setup.txt, and restores the working folder afterwards.
+void StartEngineWithSetup(float aspect, const std::string &setup);
+
+// The whole colour buffer, read after glFinish; row 0 is the bottom of the picture.
+struct Frame {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgba;
+
+  Pixel at(int x, int y) const;
+  bool operator==(const Frame &other) const { return rgba == other.rgba; }
+};
+Frame ReadFrame(int width, int height);
+
+// The test world drawn on a headless frame: the world is zeroed, the engine started with an empty
+// grid and ZOOM 1, NUMBER_ENEMIES is 1, and the tests then set the world variables they need.
+class EngineFrameTest : public ::testing::Test {
+public:
+  static constexpr int WIDTH = 320;
+  static constexpr int HEIGHT = 200;
+
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Renders one frame and reads it back.
+  Frame Draw();
+  // The pixel showing a point of the view plane, in world units from the centre of the view.
+  Pixel AtView(const Frame &frame, double x, double y) const;
+
+  // A grid of the given size, all floor.
+  static void FillFloor(int xSize, int ySize);
+  static void PutCreature(int slot, int x, int y, int strength);
+  // Puts the player at the centre of cell (x, y) the way the rules move it: through the camera.
+  static void PutPlayerOnCell(double x, double y);
+};
