@@ -21,6 +21,8 @@ void EngineStart(float aspect) {
   const float halfHeight = static_cast<float>(std::tan(fieldOfView / 360.0 * PI) * nearPlane);
   const float halfWidth = halfHeight * aspect;
   glFrustum(-halfWidth, halfWidth, -halfHeight, halfHeight, nearPlane, farPlane);
+  // The projection stays as it is from here on: the renderer derives from it what can show.
+  SetViewExtent(static_cast<double>(halfWidth) / nearPlane, static_cast<double>(halfHeight) / nearPlane);
 
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();

@@ -1,10 +1,16 @@
 // Render and RenderEntity: the top-down picture of the grid, the player and the creatures.
 #include "engine/render.h"
 
+#include <cmath>
+
 #include "engine/gl.h"
 #include "world/world.h"
 
 namespace {
+
+// The view's half extents at unit distance, from the projection of EngineStart; 0 until then.
+double viewHalfWidth = 0;
+double viewHalfHeight = 0;
 
 void LoadOrientation() {
   GLfloat matrix[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
@@ -14,15 +20,39 @@ void LoadOrientation() {
   glLoadMatrixf(matrix);
 }
 
+bool OrientationIsIdentity() {
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      if (cam.orientation.row[r][c] != (r == c ? 1.0 : 0.0))
+        return false;
+  return true;
+}
+
 void TranslateByCamera() {
   glTranslatef(static_cast<float>(cam.position.x), static_cast<float>(cam.position.y),
                static_cast<float>(cam.position.z));
 }
 
-void RenderFloor() {
+int CellsInUse(int size) { return size < 0 ? 0 : (size > MAP_DIM ? MAP_DIM : size); }
+
+// The cells of one axis whose squares come within halfExtent of the view's centre, widened by one
+// cell each way so that rounding in the transform can never drop a cell that shows.
+void ReachableCells(double centre, double halfExtent, int count, int *first, int *last) {
+  const double low = std::floor((centre - halfExtent - CELL_SIZE / 2) / CELL_SIZE) - 1;
+  const double high = std::ceil((centre + halfExtent + CELL_SIZE / 2) / CELL_SIZE) + 1;
+  if (!(low <= high)) { // not a number: keep every cell
+    *first = 0;
+    *last = count - 1;
+    return;
+  }
+  *first = low < 0 ? 0 : (low > count ? count : static_cast<int>(low));
+  *last = high < -1 ? -1 : (high > count - 1 ? count - 1 : static_cast<int>(high));
+}
+
+void RenderFloor(const CellRange &cells) {
   const float depth = -ZOOM;
-  for (int x = 0; x < X_SIZE; ++x) {
-    for (int y = 0; y < Y_SIZE; ++y) {
+  for (int x = cells.firstX; x <= cells.lastX; ++x) {
+    for (int y = cells.firstY; y <= cells.lastY; ++y) {
       if (map[x][y] != CELL_FLOOR)
         continue;
       glBegin(GL_QUADS);
@@ -54,6 +84,30 @@ void RenderCreatures() {
 
 } // namespace
 
+void SetViewExtent(double halfWidthPerDistance, double halfHeightPerDistance) {
+  viewHalfWidth = std::fabs(halfWidthPerDistance);
+  viewHalfHeight = std::fabs(halfHeightPerDistance);
+}
+
+CellRange GridCells() { return CellRange{0, CellsInUse(X_SIZE) - 1, 0, CellsInUse(Y_SIZE) - 1}; }
+
+CellRange VisibleCells() {
+  // Unknown projection, or a turned view: nothing is known to be off screen.
+  if (!(viewHalfWidth > 0 && viewHalfHeight > 0) || !OrientationIsIdentity())
+    return GridCells();
+  // The floor lies at this distance in front of the eye, as the translation sends it.
+  const double distance = static_cast<double>(ZOOM) - static_cast<float>(cam.position.z);
+  if (!(distance > 0)) // level with or behind the eye: all of it is clipped
+    return CellRange{0, -1, 0, -1};
+  // In the floor's own coordinates the view is centred on the negated camera position.
+  CellRange cells;
+  ReachableCells(-static_cast<float>(cam.position.x), viewHalfWidth * distance, CellsInUse(X_SIZE),
+                 &cells.firstX, &cells.lastX);
+  ReachableCells(-static_cast<float>(cam.position.y), viewHalfHeight * distance, CellsInUse(Y_SIZE),
+                 &cells.firstY, &cells.lastY);
+  return cells;
+}
+
 void RenderEntity(float px, float py) {
   const float depth = -ZOOM;
   glPushMatrix();
@@ -66,14 +120,16 @@ void RenderEntity(float px, float py) {
   glPopMatrix();
 }
 
-void Render() {
+void Render() { RenderFrame(VisibleCells()); }
+
+void RenderFrame(const CellRange &floor) {
   LoadOrientation();
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   glPushMatrix();
   TranslateByCamera();
-  RenderFloor();
+  RenderFloor(floor);
   glPopMatrix();
 
   glColor3f(0.7f, 0.7f, 0.7f);

@@ -1,6 +1,25 @@
 // The scene renderer: one frame of floor, player and creatures in immediate mode.
 #pragma once
 
+// Floor cells from first to last on each axis, bounds included; empty when a first exceeds its last.
+struct CellRange {
+  int firstX;
+  int lastX;
+  int firstY;
+  int lastY;
+};
+
+// Draws one frame; of the floor only the cells that can reach the screen are sent.
 void Render();
 // Draws a half-cell square marker centred on (px, py) in the current colour and transform.
 void RenderEntity(float px, float py);
+
+// The frame of Render with the floor cells of the given range, which lies within GridCells().
+void RenderFrame(const CellRange &floor);
+// Every cell of the grid in use.
+CellRange GridCells();
+// The cells of the grid in use that can reach the screen under the projection EngineStart set,
+// with one cell of margin round them; the whole grid when that projection is not known.
+CellRange VisibleCells();
+// Called by EngineStart with the half width and half height the view spans at unit distance.
+void SetViewExtent(double halfWidthPerDistance, double halfHeightPerDistance);
