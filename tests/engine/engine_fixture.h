@@ -47,6 +47,9 @@ private:
   std::string path_;
 };
 
+// HeadlessContextCreate, keeping the GL driver it loads in memory for the rest of the process.
+bool CreateTestContext(int width, int height);
+
 // Every world variable back to its value at process start.
 void ResetWorld();
 

@@ -35,7 +35,7 @@ protected:
   void SetUp() override {
     ResetWorld();
     width = static_cast<int>(std::lround(HEIGHT * GetParam()));
-    ASSERT_TRUE(HeadlessContextCreate(width, HEIGHT)) << "no headless OpenGL context";
+    ASSERT_TRUE(CreateTestContext(width, HEIGHT)) << "no headless OpenGL context";
     // The largest generated world: walls among the floor, fifty creatures.
     StartEngineWithSetup(static_cast<float>(width) / HEIGHT, "250\n250\n3\n50\n10\n");
   }
