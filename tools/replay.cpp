@@ -181,6 +181,8 @@ int main(int argc, char **argv) {
       status = Fail(1, error);
   }
   EngineStop();
-  HeadlessContextDestroy();
+  // The context is left to the process exit, which releases it anyway. Tearing it down here would
+  // unload Mesa's driver with two small blocks it never frees, and LeakSanitizer can neither name
+  // nor suppress allocations of a library that is gone.
   return status;
 }
