@@ -127,6 +127,31 @@ int Pixel(const char *path, int x, int y) {
   return 0;
 }
 
+bool SameColour(const unsigned char *a, const unsigned char *b) { return std::memcmp(a, b, 3) == 0; }
+
+// Prints how many pixels wide and high the patch of (x, y)'s colour is along the row and the
+// column through (x, y).
+int Run(const char *path, int x, int y) {
+  Image image;
+  if (!Load(path, &image) || x < 0 || y < 0 || x >= image.width || y >= image.height)
+    return 1;
+  const unsigned char *colour = image.At(x, y);
+  int left = x;
+  while (left > 0 && SameColour(image.At(left - 1, y), colour))
+    --left;
+  int right = x;
+  while (right + 1 < image.width && SameColour(image.At(right + 1, y), colour))
+    ++right;
+  int top = y;
+  while (top > 0 && SameColour(image.At(x, top - 1), colour))
+    --top;
+  int bottom = y;
+  while (bottom + 1 < image.height && SameColour(image.At(x, bottom + 1), colour))
+    ++bottom;
+  std::printf("%d %d\n", right - left + 1, bottom - top + 1);
+  return 0;
+}
+
 bool Same(const unsigned char *a, const unsigned char *b) {
   for (int c = 0; c < 3; ++c)
     if (std::abs(a[c] - b[c]) > 8)
@@ -148,7 +173,8 @@ int Shift(const char *beforePath, const char *afterPath, int keepOut) {
   auto nearCentre = [&](int x, int y) { return std::abs(x - cx) <= keepOut && std::abs(y - cy) <= keepOut; };
   int bestShift = 0;
   double bestMismatch = 2.0;
-  for (int k = -before.width / 2; k <= before.width / 2; ++k) {
+  const int reach = before.width - before.width / 8;
+  for (int k = -reach; k <= reach; ++k) {
     long compared = 0;
     long differ = 0;
     for (int y = 0; y < before.height; y += 2)
@@ -181,10 +207,13 @@ int main(int argc, char **argv) {
     return Shot(argv[2]);
   if (command == "pixel" && argc == 5)
     return Pixel(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  if (command == "run" && argc == 5)
+    return Run(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   if (command == "shift" && argc == 5)
     return Shift(argv[2], argv[3], std::atoi(argv[4]));
   std::fprintf(stderr,
                "usage: x11_probe geometry WINDOW | close WINDOW | shot FILE.ppm | pixel FILE.ppm X Y |"
+               " run FILE.ppm X Y |"
                " shift BEFORE.ppm AFTER.ppm KEEP_OUT\n");
   return 2;
 }
