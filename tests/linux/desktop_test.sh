@@ -185,6 +185,7 @@ scenario_play() {
     fail "the window does not cover the screen: $("$probe" geometry "$window")"
   # There is no window manager: keys go to the window under the pointer.
   xdotool mousemove $CX $CY
+  [ "$("$probe" cursor)" = hidden ] || fail "the cursor is visible over the window"
 
   wait_frame start
   expect_colour start $CX $CY "$LIGHT_GREY" "player at the centre"

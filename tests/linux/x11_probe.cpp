@@ -1,7 +1,8 @@
-// A small X11 helper for the desktop tests: window geometry, the window manager's close request,
-// screenshots of the root window, and the pixel and shift checks run on them.
+// A small X11 helper for the desktop tests: window geometry, the pointer's cursor, the window
+// manager's close request, screenshots of the root window, and the pixel and shift checks run on them.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,22 @@ int Geometry(const char *windowText) {
   XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child);
   std::printf("%d %d %d %d %d %d\n", x, y, attributes.width, attributes.height,
               DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)));
+  XCloseDisplay(display);
+  return 0;
+}
+
+// Prints "hidden" when the cursor shown at the pointer has no visible pixel, else "visible".
+int CursorState() {
+  Display *display = OpenDisplay();
+  XFixesCursorImage *cursor = XFixesGetCursorImage(display);
+  if (!cursor)
+    return 1;
+  bool visible = false;
+  for (int i = 0; i < cursor->width * cursor->height; ++i)
+    if ((cursor->pixels[i] >> 24) & 0xff)
+      visible = true;
+  std::printf("%s\n", visible ? "visible" : "hidden");
+  XFree(cursor);
   XCloseDisplay(display);
   return 0;
 }
@@ -201,6 +218,8 @@ int main(int argc, char **argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "geometry" && argc == 3)
     return Geometry(argv[2]);
+  if (command == "cursor" && argc == 2)
+    return CursorState();
   if (command == "close" && argc == 3)
     return Close(argv[2]);
   if (command == "shot" && argc == 3)
@@ -211,9 +230,10 @@ int main(int argc, char **argv) {
     return Run(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   if (command == "shift" && argc == 5)
     return Shift(argv[2], argv[3], std::atoi(argv[4]));
-  std::fprintf(stderr,
-               "usage: x11_probe geometry WINDOW | close WINDOW | shot FILE.ppm | pixel FILE.ppm X Y |"
-               " run FILE.ppm X Y |"
-               " shift BEFORE.ppm AFTER.ppm KEEP_OUT\n");
+  std::fprintf(
+      stderr,
+      "usage: x11_probe geometry WINDOW | cursor | close WINDOW | shot FILE.ppm | pixel FILE.ppm X Y |"
+      " run FILE.ppm X Y |"
+      " shift BEFORE.ppm AFTER.ppm KEEP_OUT\n");
   return 2;
 }
