@@ -72,6 +72,8 @@ int main(int, char **) {
     return Fail("cannot create the window");
 
   SDL_ShowCursor(SDL_DISABLE);
+  // Keys are all the game reads: no text events, and no input method between the keys and the game.
+  SDL_StopTextInput();
 
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
