@@ -16,9 +16,7 @@ quorvale_install_missing() {
 }
 
 # What building and running the Linux game needs.
-# libopengl-dev holds libOpenGL.so, which the configure step asks for and no other package here pulls in.
-QUORVALE_GAME_PACKAGES=(build-essential cmake pkg-config libgl-dev libopengl-dev libgl1-mesa-dri libegl-dev libegl-mesa0
-  libsdl2-dev)
+QUORVALE_GAME_PACKAGES=(build-essential cmake pkg-config libgl-dev libopengl-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libsdl2-dev)
 
 # What the whole test run needs on top: test libraries, the fuzzer, the headless GL and PNG tools,
 # the X server and key driver, and the Windows cross toolchain with Wine.
