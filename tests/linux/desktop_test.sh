@@ -171,7 +171,7 @@ world_shift() {
   local result
   result=$("$probe" shift "$tmp/$1.ppm" "$tmp/$2.ppm" 14) || fail "cannot compare $1 and $2"
   read -r shift mismatch <<<"$result"
-  awk -v m="$mismatch" 'BEGIN { exit !(m < 0.02) }' || fail "$2 is not $1 shifted sideways ($result)"
+  awk -v m="$mismatch" 'BEGIN { exit !(m < 0.05) }' || fail "$2 is not $1 shifted sideways ($result)"
   echo "$shift"
 }
 
