@@ -75,6 +75,7 @@ fail() {
   fi
   # The last screenshot stays beside the test's build output for a look at what went wrong.
   local last
+  # shellcheck disable=SC2012 # the screenshots have plain names of our own
   last=$(ls -t "$tmp"/*.ppm 2>/dev/null | head -n 1)
   if [ -n "$last" ]; then
     cp "$last" "$PWD/desktop-$scenario-failure.ppm" && echo "screenshot: $PWD/desktop-$scenario-failure.ppm" >&2
@@ -92,7 +93,8 @@ start_x() {
     [ $SECONDS -lt $deadline ] || fail "Xvfb gave no display number"
     sleep 0.05
   done
-  export DISPLAY=":$(head -n 1 "$tmp/display")"
+  DISPLAY=":$(head -n 1 "$tmp/display")"
+  export DISPLAY
   unset WAYLAND_DISPLAY
 }
 
@@ -252,7 +254,9 @@ scenario_lost() {
 }
 
 scenario_play_command() {
-  [ -n "$root" ] && [ -n "$build" ] || fail "play_command needs REPO_ROOT and BUILD_DIR"
+  if [ -z "$root" ] || [ -z "$build" ]; then
+    fail "play_command needs REPO_ROOT and BUILD_DIR"
+  fi
   local output status
 
   # No display: one line, a failure, and nothing installed or built.
