@@ -187,9 +187,10 @@ scenario_play() {
     fail "the window does not cover the screen: $("$probe" geometry "$window")"
   # There is no window manager: keys go to the window under the pointer.
   xdotool mousemove $CX $CY
-  [ "$("$probe" cursor)" = hidden ] || fail "the cursor is visible over the window"
 
   wait_frame start
+  # The shell hides the cursor before it draws, so by the first frame it is gone.
+  [ "$("$probe" cursor)" = hidden ] || fail "the cursor is visible over the window"
   expect_colour start $CX $CY "$LIGHT_GREY" "player at the centre"
   expect_colour start $((CX + 15)) $CY "$GREY" "floor right of the player"
   expect_colour start $((CX - 15)) $CY "$GREY" "floor left of the player"
