@@ -35,7 +35,7 @@ void EnableOpenGL(HWND window, HDC *deviceContext, HGLRC *renderContext) {
 
   PIXELFORMATDESCRIPTOR descriptor;
   ZeroMemory(&descriptor, sizeof(descriptor));
-  descriptor.nSize = sizeof(descriptor);
+  descriptor.nSize = static_cast<WORD>(sizeof(descriptor));
   descriptor.nVersion = 1;
   descriptor.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
   descriptor.iPixelType = PFD_TYPE_RGBA;

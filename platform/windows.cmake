@@ -10,13 +10,9 @@ quorvale_warnings(quorvale_shell)
 add_executable(quorvale WIN32)
 target_link_libraries(quorvale PRIVATE quorvale_shell)
 set_target_properties(quorvale PROPERTIES OUTPUT_NAME quorvale)
-if(MSVC)
-  # One standalone executable: the C and C++ runtimes linked in, no redistributable needed. Every
-  # library in the game must use the same runtime.
-  set_property(TARGET quorvale_world quorvale_engine quorvale_shell quorvale
-               PROPERTY MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
-elseif(MINGW)
-  # libgcc, libstdc++ and winpthread linked in, so quorvale.exe needs no DLL beside it.
+if(MINGW)
+  # libgcc, libstdc++ and winpthread linked in, so quorvale.exe needs no DLL beside it. (With MSVC,
+  # configure with -DCMAKE_MSVC_RUNTIME_LIBRARY=MultiThreaded for the same.)
   target_link_options(quorvale PRIVATE -static -static-libgcc -static-libstdc++)
 endif()
 
@@ -27,5 +23,9 @@ set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Quorvale)
 set(CPACK_PACKAGE_VENDOR Quorvale)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "A small top-down arcade game")
-set(CPACK_PACKAGE_FILE_NAME "Quorvale-${PROJECT_VERSION}-windows-x64")
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(CPACK_PACKAGE_FILE_NAME "Quorvale-${PROJECT_VERSION}-windows-x86")
+else()
+  set(CPACK_PACKAGE_FILE_NAME "Quorvale-${PROJECT_VERSION}-windows-x64")
+endif()
 include(CPack)

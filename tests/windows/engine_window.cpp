@@ -21,7 +21,7 @@ int main(int argc, char **argv) {
     return 0;
   }
   char title[256] = "";
-  GetWindowTextA(window, title, sizeof(title));
+  GetWindowTextA(window, title, static_cast<int>(sizeof(title)));
   RECT outer;
   GetWindowRect(window, &outer);
   RECT client;

@@ -69,6 +69,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
 # Should this script be killed outright (a CTest timeout), a detached watchdog still does the cleanup.
+# shellcheck disable=SC2016 # the watchdog's own shell expands its arguments
 setsid bash -c '
   while kill -0 "$1" 2>/dev/null; do sleep 1; done
   [ -f "$2/xvfb.pid" ] && kill "$(cat "$2/xvfb.pid")" 2>/dev/null
@@ -103,7 +104,8 @@ start_x_server() {
     cat "$tmp/xvfb.log" >&2
     exit 1
   fi
-  export DISPLAY=":$(head -n1 "$tmp/display")"
+  DISPLAY=":$(head -n1 "$tmp/display")"
+  export DISPLAY
 }
 
 # A fresh prefix whose desktop is a Wine virtual desktop of the screen's size: without a window manager
@@ -201,7 +203,8 @@ check_window() {
   screen=$(sed -n 's/^screen //p' "$1/window.txt")
   read -r left top right bottom <<<"$rect"
   read -r width height <<<"$screen"
-  local summary="title \"$title\", rectangle ($rect), screen $screen, $(grep '^visible' "$1/window.txt")"
+  local summary
+  summary="title \"$title\", rectangle ($rect), screen $screen, $(grep '^visible' "$1/window.txt")"
   if [ "$title" = "Quorvale Game Engine" ] && [ "$width" = "$SCREEN_WIDTH" ] && [ "$height" = "$SCREEN_HEIGHT" ] &&
     [ "$left" -le 0 ] && [ "$top" -le 0 ] && [ "$right" -ge "$width" ] && [ "$bottom" -ge "$height" ] &&
     grep -q '^visible 1' "$1/window.txt"; then

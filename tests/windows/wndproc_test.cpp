@@ -123,7 +123,7 @@ void CheckContext(HWND window) {
   PIXELFORMATDESCRIPTOR format;
   std::memset(&format, 0, sizeof(format));
   int index = GetPixelFormat(deviceContext);
-  DescribePixelFormat(deviceContext, index, sizeof(format), &format);
+  DescribePixelFormat(deviceContext, index, static_cast<UINT>(sizeof(format)), &format);
   const DWORD wanted = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
   char what[200];
   std::snprintf(what, sizeof(what),
