@@ -15,8 +15,10 @@ quorvale_install_missing() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# What building and running the Linux game needs.
-QUORVALE_GAME_PACKAGES=(build-essential cmake pkg-config libgl-dev libopengl-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libsdl2-dev)
+# What building and running the Linux game needs. The game's build configures the whole tree, so the
+# tools' libraries are here too (libpng-dev for the replay tool's PNG frames).
+QUORVALE_GAME_PACKAGES=(build-essential cmake pkg-config libgl-dev libopengl-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libsdl2-dev
+  libpng-dev)
 
 # What the whole test run needs on top: test libraries, the fuzzer, the headless GL and PNG tools,
 # the X server and key driver, and the Windows cross toolchain with Wine.
