@@ -28,6 +28,7 @@ LIGHT_GREY="178 178 178"
 GREY="102 102 102"
 BLACK="0 0 0"
 GREEN="0 255 0"
+BROWN="153 64 0"
 # The colours of a board with no enemy left.
 RED="255 0 0"
 LIGHT_BLUE="102 102 255"
@@ -285,15 +286,15 @@ scenario_play_command() {
   wait_exit 10
   [ "$exit_code" -eq 0 ] || fail "play.sh with the player's folder ended with exit code $exit_code"
 
-  # No folder named: the repository's setup.txt, whose world has floor above the start and a
-  # wall to its right.
+  # No folder named: the repository's setup.txt, whose world has floor above the start and food
+  # three cells right of it on the row above.
   (cd "$tmp" && QUORVALE_BUILD_DIR="$build" exec bash "$root/scripts/play.sh") >"$tmp/game.log" 2>&1 &
   game_pid=$!
   find_window >/dev/null
   xdotool mousemove $CX $CY
   wait_frame default
   expect_colour default $CX $((CY - CELL)) "$GREY" "floor above the start in the default world"
-  expect_colour default $((CX + CELL)) $CY "$BLACK" "wall right of the start in the default world"
+  expect_colour default $((CX + 3 * CELL)) $((CY - CELL)) "$BROWN" "food at (3, 1) in the default world"
   xdotool key Escape
   wait_exit 10
   [ "$exit_code" -eq 0 ] || fail "play.sh with the default settings ended with exit code $exit_code"
