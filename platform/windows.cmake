@@ -1,1 +1,31 @@
-# The Windows game: WinMain, WndProc and the WGL context.
+# The Windows game: WinMain, WndProc and the WGL context, built into quorvale.exe and packed as a ZIP.
+# Builds with MSVC, MinGW on Windows, or the MinGW-w64 cross toolchain in cmake/.
+
+# The shell's code as objects, so the Windows tests can drive WndProc from the same build.
+add_library(quorvale_shell OBJECT main.cpp)
+target_include_directories(quorvale_shell PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(quorvale_shell PUBLIC quorvale_engine opengl32 gdi32)
+quorvale_warnings(quorvale_shell)
+
+add_executable(quorvale WIN32)
+target_link_libraries(quorvale PRIVATE quorvale_shell)
+set_target_properties(quorvale PROPERTIES OUTPUT_NAME quorvale)
+if(MINGW)
+  # libgcc, libstdc++ and winpthread linked in, so quorvale.exe needs no DLL beside it. (With MSVC,
+  # configure with -DCMAKE_MSVC_RUNTIME_LIBRARY=MultiThreaded for the same.)
+  target_link_options(quorvale PRIVATE -static -static-libgcc -static-libstdc++)
+endif()
+
+# The player's package: the game, the default settings and how to play.
+install(TARGETS quorvale RUNTIME DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/setup.txt windows/HOWTOPLAY.txt DESTINATION .)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME Quorvale)
+set(CPACK_PACKAGE_VENDOR Quorvale)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "A small top-down arcade game")
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(CPACK_PACKAGE_FILE_NAME "Quorvale-${PROJECT_VERSION}-windows-x86")
+else()
+  set(CPACK_PACKAGE_FILE_NAME "Quorvale-${PROJECT_VERSION}-windows-x64")
+endif()
+include(CPack)

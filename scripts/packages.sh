@@ -15,12 +15,14 @@ quorvale_install_missing() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# What building and running the Linux game needs.
-QUORVALE_GAME_PACKAGES=(build-essential cmake pkg-config libgl-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libsdl2-dev)
+# What building and running the Linux game needs. The game's build configures the whole tree, so the
+# tools' libraries are here too (libpng-dev for the replay tool's PNG frames).
+QUORVALE_GAME_PACKAGES=(build-essential cmake pkg-config libgl-dev libopengl-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libsdl2-dev
+  libpng-dev)
 
 # What the whole test run needs on top: test libraries, the fuzzer, the headless GL and PNG tools,
 # the X server and key driver, and the Windows cross toolchain with Wine.
 QUORVALE_TEST_PACKAGES=("${QUORVALE_GAME_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev libpng-dev
-  xvfb xauth xdotool x11-utils libx11-dev
+  xvfb xauth xdotool x11-utils libx11-dev libxfixes-dev
   g++-mingw-w64-x86-64-posix wine wine64)

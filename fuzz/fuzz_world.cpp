@@ -1,0 +1,116 @@
+// libFuzzer target: arbitrary bytes as "setup.txt" and as held keys, checking the world's invariants after
+// every frame.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "tests/support/world_reset.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr int MAX_FRAMES = 400;
+// Key bits of one input byte, in order: D, A, W, S, keypad 6, 4, 8, 2.
+constexpr int KEY_BITS[8] = {0x44, 0x41, 0x57, 0x53, 0x66, 0x64, 0x68, 0x62};
+
+std::filesystem::path folder;
+int placedStrength[MAX_ENTITIES];
+
+void Fail(const char *what, int frame) {
+  std::fprintf(stderr, "invariant broken after frame %d: %s\n", frame, what);
+  std::abort();
+}
+
+void RemoveFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+void CheckWorld(int frame, int placedEnemies) {
+  if (cam.position.x != 0 || cam.position.y != 0) {
+    const double px = -cam.position.x;
+    const double py = -cam.position.y;
+    if (!(px > -0.1 && px < X_SIZE * 0.2 - 0.1 && py > -0.1 && py < Y_SIZE * 0.2 - 0.1))
+      Fail("player outside the grid's outer edges", frame);
+    const int cx = static_cast<int>(-(cam.position.x - 0.1) * 5);
+    const int cy = static_cast<int>(-(cam.position.y - 0.1) * 5);
+    if (cx < 0 || cx >= X_SIZE || cy < 0 || cy >= Y_SIZE || map[cx][cy] == CELL_WALL)
+      Fail("player on a wall or outside the grid", frame);
+  }
+  int foodMet = 0;
+  int enemiesMet = 0;
+  for (int i = 0; i < NUMBER_ENTITIES; ++i) {
+    const Entity &creature = entities[i];
+    if (creature.strength < 0) {
+      (placedStrength[i] > 4 ? enemiesMet : foodMet) += 1;
+      continue;
+    }
+    if (creature.x < 0 || creature.x >= X_SIZE || creature.y < 0 || creature.y >= Y_SIZE)
+      Fail("creature outside the grid", frame);
+    if (map[creature.x][creature.y] != CELL_FLOOR || (creature.x == 0 && creature.y == 0))
+      Fail("creature on a wall or on the start cell", frame);
+    if (creature.strength != placedStrength[i])
+      Fail("creature strength changed", frame);
+    for (int j = 0; j < i; ++j)
+      if (entities[j].strength >= 0 && entities[j].x == creature.x && entities[j].y == creature.y)
+        Fail("two creatures share a cell", frame);
+  }
+  if (PCStrength != foodMet)
+    Fail("PCStrength differs from the food met", frame);
+  if (NUMBER_ENEMIES != placedEnemies - enemiesMet)
+    Fail("NUMBER_ENEMIES differs from enemies placed minus enemies met", frame);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quorvale-fuzz-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr)
+    std::abort();
+  folder = pattern;
+  std::filesystem::current_path(folder);
+  std::atexit(RemoveFolder);
+  return 0;
+}
+
+// The input is the settings file up to the first zero byte, then one byte of held keys per frame.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  std::size_t split = 0;
+  while (split < size && data[split] != 0)
+    ++split;
+  if (FILE *file = std::fopen("setup.txt", "wb")) {
+    std::fwrite(data, 1, split, file);
+    std::fclose(file);
+  }
+  const std::uint8_t *keyBytes = data + (split < size ? split + 1 : size);
+  const std::size_t keyCount = split < size ? size - split - 1 : 0;
+
+  ResetWorld();
+  LoadGameModules();
+  InitMap();
+  cam.position.set(0, 0, 0);
+  cam.orientation.init();
+
+  int placedEnemies = 0;
+  for (int i = 0; i < NUMBER_ENTITIES; ++i) {
+    placedStrength[i] = entities[i].strength;
+    placedEnemies += entities[i].strength > 4;
+  }
+  if (NUMBER_ENEMIES != placedEnemies)
+    Fail("NUMBER_ENEMIES differs from the enemies placed", 0);
+  CheckWorld(0, placedEnemies);
+
+  for (int frame = 1; frame <= MAX_FRAMES && !bQuit; ++frame) {
+    const std::uint8_t held = keyCount == 0 ? 0 : keyBytes[(frame - 1) % keyCount];
+    for (int bit = 0; bit < 8; ++bit)
+      keys[KEY_BITS[bit]] = (held >> bit) & 1;
+    Input();
+    CheckWorld(frame, placedEnemies);
+  }
+  return 0;
+}

@@ -1,0 +1,169 @@
+// Drives the game's WndProc and EnableOpenGL/DisableOpenGL directly, under Windows or Wine; prints one
+// line per check and exits non-zero when any failed.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/main.h"
+#include "world/world.h"
+
+namespace {
+
+int failures = 0;
+
+void Check(bool passed, const char *what) {
+  std::printf("%s %s\n", passed ? "ok  " : "FAIL", what);
+  if (!passed)
+    ++failures;
+}
+
+// Takes every posted message off the queue; true when a WM_QUIT with the given exit code was among them.
+bool TakeQuit(WPARAM *exitCode) {
+  bool found = false;
+  MSG message;
+  while (PeekMessage(&message, NULL, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      found = true;
+      *exitCode = message.wParam;
+    }
+  }
+  return found;
+}
+
+// True when every key entry other than `except` matches the snapshot.
+bool OthersUnchanged(const bool (&before)[256], int except) {
+  for (int code = 0; code < 256; ++code)
+    if (code != except && keys[code] != before[code])
+      return false;
+  return true;
+}
+
+void CheckKeyTable(HWND window) {
+  // Movement keys, both keypad sets, and the ends of the table.
+  const struct {
+    WPARAM code;
+    const char *name;
+  } cases[] = {{0x44, "D"},        {0x41, "A"},        {0x57, "W"},        {0x53, "S"},
+               {0x62, "keypad 2"}, {0x64, "keypad 4"}, {0x66, "keypad 6"}, {0x68, "keypad 8"},
+               {0x00, "code 0"},   {0xFF, "code 255"}, {0x20, "space"}};
+  char what[160];
+  for (const auto &key : cases) {
+    bool before[256];
+    std::memcpy(before, keys, sizeof(before));
+    LRESULT down = WndProc(window, WM_KEYDOWN, key.code, 0);
+    bool setAlone = keys[key.code] && OthersUnchanged(before, static_cast<int>(key.code));
+    // An auto-repeated key-down leaves the entry set.
+    LRESULT repeat = WndProc(window, WM_KEYDOWN, key.code, 0x40000000);
+    bool stillSet = keys[key.code];
+    LRESULT up = WndProc(window, WM_KEYUP, key.code, static_cast<LPARAM>(0xC0000000u));
+    bool cleared = !keys[key.code] && OthersUnchanged(before, -1);
+    WPARAM exitCode = 0;
+    bool quit = TakeQuit(&exitCode);
+    std::snprintf(what, sizeof(what), "%s (0x%02X): down sets, repeat keeps, up clears, results 0, no quit",
+                  key.name, static_cast<unsigned>(key.code));
+    Check(setAlone && stillSet && cleared && down == 0 && repeat == 0 && up == 0 && !quit, what);
+  }
+
+  // Codes of 256 or more are not table entries; 0x144 would land on D if the code were masked.
+  const WPARAM outside[] = {0x100, 0x144, 0xFFFF, static_cast<WPARAM>(-1)};
+  for (WPARAM code : outside) {
+    bool before[256];
+    std::memcpy(before, keys, sizeof(before));
+    LRESULT down = WndProc(window, WM_KEYDOWN, code, 0);
+    bool untouchedByDown = OthersUnchanged(before, -1);
+    keys[0x44] = true;
+    LRESULT up = WndProc(window, WM_KEYUP, code, 0);
+    bool untouchedByUp = keys[0x44];
+    keys[0x44] = false;
+    WPARAM exitCode = 0;
+    bool quit = TakeQuit(&exitCode);
+    std::snprintf(what, sizeof(what), "code 0x%llX ignored by key-down and key-up, results 0, no quit",
+                  static_cast<unsigned long long>(code));
+    Check(untouchedByDown && untouchedByUp && down == 0 && up == 0 && !quit, what);
+  }
+}
+
+void CheckQuitRequests(HWND window) {
+  WPARAM exitCode = 99;
+  LRESULT result = WndProc(window, WM_KEYDOWN, VK_ESCAPE, 0);
+  bool recorded = keys[VK_ESCAPE];
+  bool quit = TakeQuit(&exitCode);
+  Check(result == 0 && recorded && quit && exitCode == 0,
+        "Escape is recorded and posts WM_QUIT with wParam 0");
+  WndProc(window, WM_KEYUP, VK_ESCAPE, 0);
+  Check(!keys[VK_ESCAPE], "Escape key-up clears its entry");
+
+  exitCode = 99;
+  result = WndProc(window, WM_CLOSE, 0, 0);
+  quit = TakeQuit(&exitCode);
+  Check(result == 0 && quit && exitCode == 0, "WM_CLOSE posts WM_QUIT with wParam 0 and returns 0");
+  Check(IsWindow(window) != FALSE, "WM_CLOSE leaves the window in place");
+
+  result = WndProc(window, WM_CREATE, 0, 0);
+  Check(result == 0 && !TakeQuit(&exitCode), "WM_CREATE returns 0 and posts nothing");
+  result = WndProc(window, WM_DESTROY, 0, 0);
+  Check(result == 0 && !TakeQuit(&exitCode) && IsWindow(window) != FALSE,
+        "WM_DESTROY returns 0, posts no quit and leaves the window");
+}
+
+void CheckDefaultProcessing(HWND window) {
+  // Messages outside the table reach DefWindowProc, which keeps the window text.
+  LRESULT set = WndProc(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(TEXT("Probe")));
+  LRESULT length = WndProc(window, WM_GETTEXTLENGTH, 0, 0);
+  Check(set == TRUE && length == 5, "other messages go to DefWindowProc (WM_SETTEXT, WM_GETTEXTLENGTH)");
+}
+
+void CheckContext(HWND window) {
+  HDC deviceContext = NULL;
+  HGLRC renderContext = NULL;
+  EnableOpenGL(window, &deviceContext, &renderContext);
+  bool current =
+      renderContext != NULL && wglGetCurrentContext() == renderContext && wglGetCurrentDC() == deviceContext;
+  Check(current, "EnableOpenGL makes a new rendering context current on the window's device context");
+
+  PIXELFORMATDESCRIPTOR format;
+  std::memset(&format, 0, sizeof(format));
+  int index = GetPixelFormat(deviceContext);
+  DescribePixelFormat(deviceContext, index, static_cast<UINT>(sizeof(format)), &format);
+  const DWORD wanted = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+  char what[200];
+  std::snprintf(what, sizeof(what),
+                "pixel format %d: flags 0x%lX, type %d, colour %d, depth %d (double-buffered RGBA, "
+                "24 colour bits, 16 or more depth bits)",
+                index, static_cast<unsigned long>(format.dwFlags), format.iPixelType, format.cColorBits,
+                format.cDepthBits);
+  Check(index > 0 && (format.dwFlags & wanted) == wanted && format.iPixelType == PFD_TYPE_RGBA &&
+            format.cColorBits >= 24 && format.cDepthBits >= 16,
+        what);
+
+  DisableOpenGL(window, deviceContext, renderContext);
+  Check(wglGetCurrentContext() == NULL, "DisableOpenGL leaves no context current");
+}
+
+} // namespace
+
+int main() {
+  WNDCLASS windowClass;
+  std::memset(&windowClass, 0, sizeof(windowClass));
+  windowClass.style = CS_OWNDC;
+  windowClass.lpfnWndProc = WndProc;
+  windowClass.hInstance = GetModuleHandle(NULL);
+  windowClass.lpszClassName = TEXT("EngineProbe");
+  RegisterClass(&windowClass);
+  HWND window = CreateWindowEx(0, TEXT("EngineProbe"), TEXT("probe"), WS_POPUP, 0, 0, 64, 64, NULL, NULL,
+                               windowClass.hInstance, NULL);
+  Check(window != NULL, "a window with WndProc as its procedure can be created");
+  if (window == NULL)
+    return 1;
+  // Creation may have queued messages of its own; start from an empty queue.
+  WPARAM ignored = 0;
+  TakeQuit(&ignored);
+
+  CheckKeyTable(window);
+  CheckQuitRequests(window);
+  CheckDefaultProcessing(window);
+  CheckContext(window);
+
+  DestroyWindow(window);
+  std::printf("%d failed\n", failures);
+  return failures == 0 ? 0 : 1;
+}

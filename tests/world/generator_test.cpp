@@ -1,0 +1,121 @@
+// InitMap with the runtime's own rand: the invariants of the placed world, strengths and enemy counts.
+#include <array>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_folder.h"
+#include "tests/support/world_reset.h"
+#include "world/world.h"
+
+namespace {
+
+int CountEligibleCells() {
+  int count = 0;
+  for (int x = 0; x < X_SIZE; ++x)
+    for (int y = 0; y < Y_SIZE; ++y)
+      if (map[x][y] == CELL_FLOOR && !(x == 0 && y == 0))
+        ++count;
+  return count;
+}
+
+struct GeneratorCase {
+  int xSize, ySize, requested;
+};
+
+class Generator : public testing::TestWithParam<GeneratorCase> {};
+
+TEST_P(Generator, PlacesCreaturesOnDistinctFreeFloorCells) {
+  const GeneratorCase &c = GetParam();
+  ResetWorld();
+  X_SIZE = c.xSize;
+  Y_SIZE = c.ySize;
+  NUMBER_ENTITIES = c.requested;
+  InitMap();
+
+  for (int x = 0; x < X_SIZE; ++x)
+    for (int y = 0; y < Y_SIZE; ++y)
+      ASSERT_TRUE(map[x][y] == CELL_WALL || map[x][y] == CELL_FLOOR);
+  const int expected = std::min(c.requested, CountEligibleCells());
+  ASSERT_EQ(NUMBER_ENTITIES, expected);
+
+  std::set<std::pair<int, int>> taken;
+  int enemies = 0;
+  for (int i = 0; i < NUMBER_ENTITIES; ++i) {
+    const Entity &creature = entities[i];
+    ASSERT_GE(creature.x, 0);
+    ASSERT_LT(creature.x, X_SIZE);
+    ASSERT_GE(creature.y, 0);
+    ASSERT_LT(creature.y, Y_SIZE);
+    EXPECT_FALSE(creature.x == 0 && creature.y == 0) << "slot " << i;
+    EXPECT_EQ(map[creature.x][creature.y], CELL_FLOOR) << "slot " << i;
+    EXPECT_TRUE(taken.insert({creature.x, creature.y}).second) << "slot " << i << " shares a cell";
+    EXPECT_EQ(creature.strength, 10 * i / NUMBER_ENTITIES) << "slot " << i;
+    enemies += creature.strength > 4;
+  }
+  EXPECT_EQ(enemies, NUMBER_ENTITIES / 2);
+  EXPECT_EQ(NUMBER_ENEMIES, enemies);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, Generator,
+                         testing::Values(GeneratorCase{40, 30, 20}, GeneratorCase{250, 250, 50},
+                                         GeneratorCase{3, 3, 50}, GeneratorCase{2, 1, 50},
+                                         GeneratorCase{1, 1, 5}, GeneratorCase{0, 10, 5},
+                                         GeneratorCase{10, 0, 5}, GeneratorCase{7, 5, 0},
+                                         GeneratorCase{250, 1, 1}));
+
+TEST(GeneratorStrengths, RiseWithTheSlotFromFoodToEnemies) {
+  const std::vector<int> twenty = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9};
+  const std::vector<int> five = {0, 2, 4, 6, 8};
+  for (const auto &expected : {twenty, five, std::vector<int>{0}}) {
+    ResetWorld();
+    X_SIZE = 40;
+    Y_SIZE = 30;
+    NUMBER_ENTITIES = static_cast<int>(expected.size());
+    InitMap();
+    std::vector<int> strengths;
+    for (int i = 0; i < NUMBER_ENTITIES; ++i)
+      strengths.push_back(entities[i].strength);
+    EXPECT_EQ(strengths, expected);
+    EXPECT_EQ(NUMBER_ENEMIES, NUMBER_ENTITIES / 2);
+  }
+}
+
+TEST(GeneratorEnemies, CountAddsToThePreviousValue) {
+  ResetWorld();
+  X_SIZE = 40;
+  Y_SIZE = 30;
+  NUMBER_ENTITIES = 20;
+  NUMBER_ENEMIES = 3;
+  InitMap();
+  EXPECT_EQ(NUMBER_ENEMIES, 13);
+}
+
+std::string RunCommand(const std::string &command) {
+  std::string output;
+  FILE *pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return output;
+  std::array<char, 4096> buffer;
+  std::size_t read;
+  while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    output.append(buffer.data(), read);
+  pclose(pipe);
+  return output;
+}
+
+TEST(GeneratorProcesses, SameSettingsGiveTheSameWorldInEveryProcess) {
+  TempFolder folder;
+  folder.Write("setup.txt", "60\n45\n3\n50\n10\n");
+  const std::string first = RunCommand(QUORVALE_WORLD_TOOL);
+  const std::string second = RunCommand(QUORVALE_WORLD_TOOL);
+  ASSERT_NE(first.find("settings 60 45 3 50 10"), std::string::npos) << first.substr(0, 200);
+  EXPECT_NE(first.find("creature 49 "), std::string::npos);
+  EXPECT_EQ(first, second);
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+// The world at process start, before anything has run, and the two value classes.
+#include <gtest/gtest.h>
+
+#include "world/world.h"
+
+TEST(InitialState, EveryWorldVariableStartsAtZero) {
+  EXPECT_FALSE(bQuit);
+  for (bool key : keys)
+    EXPECT_FALSE(key);
+  EXPECT_EQ(PCStrength, 0);
+  EXPECT_EQ(PCSpeed, 0);
+  for (const auto &column : map)
+    for (int cell : column)
+      ASSERT_EQ(cell, 0);
+  for (const Entity &creature : entities) {
+    EXPECT_EQ(creature.x, 0);
+    EXPECT_EQ(creature.y, 0);
+    EXPECT_EQ(creature.strength, 0);
+  }
+  EXPECT_EQ(X_SIZE, 0);
+  EXPECT_EQ(Y_SIZE, 0);
+  EXPECT_EQ(ZOOM, 0.0f);
+  EXPECT_EQ(NUMBER_ENTITIES, 0);
+  EXPECT_EQ(NUMBER_ENEMIES, 0);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(cam.position[c], 0.0);
+    for (int r = 0; r < 3; ++r)
+      EXPECT_EQ(cam.orientation.row[r][c], 0.0);
+  }
+  EXPECT_EQ(PI, 3.141592653589793);
+}
+
+TEST(ValueClasses, SetAndInit) {
+  Vector vector{};
+  vector.set(1, 2, 3);
+  EXPECT_EQ(vector.x, 1.0);
+  EXPECT_EQ(vector.y, 2.0);
+  EXPECT_EQ(vector.z, 3.0);
+  EXPECT_EQ(vector[0], 1.0);
+  EXPECT_EQ(vector[1], 2.0);
+  EXPECT_EQ(vector[2], 3.0);
+
+  Matrix matrix{};
+  matrix.row[1].set(7, 7, 7);
+  matrix.init();
+  const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  for (int i = 0; i < 9; ++i)
+    EXPECT_EQ(matrix.row[i / 3][i % 3], identity[i]) << "element " << i;
+}

@@ -1,0 +1,94 @@
+// LoadGameModules against real "setup.txt" files in a temporary folder.
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_folder.h"
+#include "tests/support/world_reset.h"
+#include "world/world.h"
+
+namespace {
+
+struct SettingsCase {
+  const char *name;
+  std::string file;
+  int xSize, ySize;
+  float zoom;
+  int entities, speed;
+};
+
+class Settings : public testing::TestWithParam<SettingsCase> {
+protected:
+  void SetUp() override { ResetWorld(); }
+  TempFolder folder;
+};
+
+TEST_P(Settings, ParsesFileIntoTheFiveSettings) {
+  const SettingsCase &c = GetParam();
+  folder.Write("setup.txt", c.file);
+  LoadGameModules();
+  EXPECT_EQ(X_SIZE, c.xSize);
+  EXPECT_EQ(Y_SIZE, c.ySize);
+  EXPECT_EQ(ZOOM, c.zoom);
+  EXPECT_EQ(NUMBER_ENTITIES, c.entities);
+  EXPECT_EQ(PCSpeed, c.speed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Settings,
+    testing::Values(
+        SettingsCase{"Plain", "40\n30\n3\n20\n10\n", 40, 30, 3.0f, 20, 10},
+        SettingsCase{"CrLf", "40\r\n30\r\n3\r\n20\r\n10\r\n", 40, 30, 3.0f, 20, 10},
+        SettingsCase{"AtoiReading", " 12abc\n\n2.7\n+7\n-4x\n", 12, 0, 2.0f, 7, -4},
+        SettingsCase{"LinesAfterTheFifthIgnored", "1\n2\n3\n4\n5\n6\n7\n", 1, 2, 3.0f, 4, 5},
+        // No newline after the last line: the reads past the end keep the buffer.
+        SettingsCase{"ThreeLinesNoFinalNewline", "5\n6\n7", 5, 6, 7.0f, 7, 7},
+        // A final newline: the next read starts at the end in a good state and empties the buffer.
+        SettingsCase{"ThreeLinesFinalNewline", "5\n6\n7\n", 5, 6, 7.0f, 0, 0},
+        SettingsCase{"EmptyFile", "", 0, 0, 0.0f, 0, 0},
+        SettingsCase{"BeyondCapacitiesClamped", "300\n-5\n1000\n60\n-20\n", 250, 0, 1000.0f, 50, -20},
+        SettingsCase{"BeyondIntRangeSaturates",
+                     "99999999999999999999\n7\n-99999999999999999999\n-1\n-2147483649\n", 250, 7,
+                     static_cast<float>(INT_MIN), 0, INT_MIN},
+        SettingsCase{"Junk", "abc\n\t\v 9\n-\n0x10\n\xff\xfe\n", 0, 9, 0.0f, 0, 0}),
+    [](const testing::TestParamInfo<SettingsCase> &info) { return std::string(info.param.name); });
+
+TEST(SettingsFile, SpeedLineReadsExactlyAsAtoiWithinRange) {
+  const char *lines[] = {"0",          "-0",          "+15",   "  -300 ", "\t42",
+                         "7e3",        "3.99",        "--1",   "+-2",     "- 5",
+                         "2147483647", "-2147483648", "12 34", "\r9",     "000000000000000123"};
+  TempFolder folder;
+  for (const char *line : lines) {
+    ResetWorld();
+    folder.Write("setup.txt", std::string("1\n1\n1\n1\n") + line + "\n");
+    LoadGameModules();
+    EXPECT_EQ(PCSpeed, std::atoi(line)) << "line \"" << line << "\"";
+  }
+}
+
+TEST(SettingsFile, MissingFileKeepsPreviousValuesAndRereadReplacesThem) {
+  TempFolder folder;
+  ResetWorld();
+  X_SIZE = 11;
+  Y_SIZE = 12;
+  ZOOM = 13;
+  NUMBER_ENTITIES = 14;
+  PCSpeed = 15;
+  LoadGameModules();
+  EXPECT_EQ(X_SIZE, 11);
+  EXPECT_EQ(Y_SIZE, 12);
+  EXPECT_EQ(ZOOM, 13.0f);
+  EXPECT_EQ(NUMBER_ENTITIES, 14);
+  EXPECT_EQ(PCSpeed, 15);
+
+  folder.Write("setup.txt", "1\n2\n3\n4\n5\n");
+  LoadGameModules();
+  folder.Write("setup.txt", "6\n7\n8\n9\n10\n");
+  LoadGameModules();
+  EXPECT_EQ(X_SIZE, 6);
+  EXPECT_EQ(PCSpeed, 10);
+}
+
+} // namespace
