@@ -106,3 +106,23 @@ INSTANTIATE_TEST_SUITE_P(Aspects, FloorCullingTest, ::testing::Values(1.0f, 1.6f
                          });
 
 } // namespace
+
+namespace {
+
+// With an aspect that gives no frustum the projection is not known, so nothing may be skipped.
+TEST(FloorCullingWithoutFrustumTest, AnAspectGivingNoFrustumKeepsTheWholeGrid) {
+  ResetWorld();
+  ASSERT_TRUE(CreateTestContext(64, 40)) << "no headless OpenGL context";
+  for (const float aspect : {0.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    StartEngineWithSetup(aspect, "250\n250\n1\n0\n10\n");
+    cam.position.set(-CELL_SIZE * 125, -CELL_SIZE * 125, 0);
+    const CellRange cells = VisibleCells();
+    EXPECT_EQ(cells.firstX, 0) << "aspect " << aspect;
+    EXPECT_EQ(cells.lastX, 249) << "aspect " << aspect;
+    EXPECT_EQ(cells.firstY, 0) << "aspect " << aspect;
+    EXPECT_EQ(cells.lastY, 249) << "aspect " << aspect;
+  }
+  HeadlessContextDestroy();
+}
+
+} // namespace
