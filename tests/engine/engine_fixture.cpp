@@ -1,9 +1,6 @@
 // The engine tests' shared fixture: temporary folders, the zeroed world, pixels read back.
 #include "engine_fixture.h"
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -52,30 +49,8 @@ void TempFolder::Write(const std::string &name, const std::string &contents) con
   file << contents;
 }
 
-namespace {
-
-// Mesa unloads its driver in eglTerminate, and the memory the driver still holds through its own
-// globals then looks leaked to LeakSanitizer at exit. Holding the driver open keeps it reachable.
-void KeepGlDriversLoaded() {
-  std::vector<std::string> drivers;
-  dl_iterate_phdr(
-      [](dl_phdr_info *info, std::size_t, void *found) {
-        if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "_dri.so") != nullptr)
-          static_cast<std::vector<std::string> *>(found)->push_back(info->dlpi_name);
-        return 0;
-      },
-      &drivers);
-  for (const std::string &driver : drivers)
-    dlopen(driver.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-}
-
-} // namespace
-
 bool CreateTestContext(int width, int height) {
-  if (!HeadlessContextCreate(width, height))
-    return false;
-  KeepGlDriversLoaded();
-  return true;
+  return HeadlessContextCreate(width, height);
 }
 
 void ResetWorld() {
