@@ -3,16 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
 
 #include "engine/engine.h"
 #include "engine/gl.h"
 #include "platform/headless_context.h"
+#include "tests/support/temp_folder.h"
 #include "world/world.h"
 
 namespace {
@@ -22,23 +18,10 @@ constexpr int FRAME_HEIGHT = 1080;
 
 // EngineStart reads setup.txt from the working folder: give it one in a temporary folder, with an
 // empty grid and the default viewing distance; each benchmark then lays out its own world.
-bool StartEngine() {
-  const char *base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/quorvale-bench-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (mkdtemp(name.data()) == nullptr)
-    return false;
-  const std::filesystem::path folder = name.data();
-  std::ofstream(folder / "setup.txt") << "0\n0\n3\n0\n10\n";
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(folder);
+void StartEngine() {
+  TempFolder folder;
+  folder.Write("setup.txt", "0\n0\n3\n0\n10\n");
   EngineStart(static_cast<float>(FRAME_WIDTH) / FRAME_HEIGHT);
-  std::filesystem::current_path(previous);
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-  return true;
 }
 
 // A size by size grid, all floor, the player in the middle cell and the creatures on every other
@@ -93,11 +76,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "quorvale_bench: no headless OpenGL context\n");
     return 1;
   }
-  if (!StartEngine()) {
-    std::fprintf(stderr, "quorvale_bench: no temporary folder for setup.txt\n");
-    HeadlessContextDestroy();
-    return 1;
-  }
+  StartEngine();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   HeadlessContextDestroy();

@@ -2,15 +2,12 @@
 #include "engine_fixture.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "engine/engine.h"
 #include "engine/gl.h"
 #include "engine/render.h"
 #include "platform/headless_context.h"
+#include "tests/support/temp_folder.h"
 #include "world/world.h"
 
 ::testing::AssertionResult ShowsColour(const Pixel &pixel, const Colour &colour) {
@@ -28,53 +25,10 @@
   return ::testing::AssertionSuccess();
 }
 
-TempFolder::TempFolder() {
-  const char *base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/quorvale-engine-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (mkdtemp(name.data()) == nullptr)
-    throw std::runtime_error("cannot create a temporary folder from " + pattern);
-  path_ = name.data();
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void TempFolder::Write(const std::string &name, const std::string &contents) const {
-  std::ofstream file(path_ + "/" + name, std::ios::binary);
-  file << contents;
-}
-
-bool CreateTestContext(int width, int height) {
-  return HeadlessContextCreate(width, height);
-}
-
-void ResetWorld() {
-  bQuit = false;
-  std::memset(keys, 0, sizeof keys);
-  PCStrength = 0;
-  PCSpeed = 0;
-  std::memset(map, 0, sizeof map);
-  std::memset(entities, 0, sizeof entities);
-  X_SIZE = 0;
-  Y_SIZE = 0;
-  ZOOM = 0;
-  NUMBER_ENTITIES = 0;
-  NUMBER_ENEMIES = 0;
-  std::memset(&cam, 0, sizeof cam);
-}
-
 void StartEngineWithSetup(float aspect, const std::string &setup) {
   TempFolder folder;
   folder.Write("setup.txt", setup);
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(folder.path());
   EngineStart(aspect);
-  std::filesystem::current_path(previous);
 }
 
 Pixel Frame::at(int x, int y) const {
@@ -95,7 +49,7 @@ Frame ReadFrame(int width, int height) {
 
 void EngineFrameTest::SetUp() {
   ResetWorld();
-  ASSERT_TRUE(CreateTestContext(WIDTH, HEIGHT)) << "no headless OpenGL context";
+  ASSERT_TRUE(HeadlessContextCreate(WIDTH, HEIGHT)) << "no headless OpenGL context";
   // An empty grid, ZOOM 1, no creatures, speed 0.
   StartEngineWithSetup(static_cast<float>(WIDTH) / HEIGHT, "0\n0\n1\n0\n0\n");
   // An enemy left somewhere keeps the normal colours; tests of the cleared world lower it.

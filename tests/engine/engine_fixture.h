@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/world_reset.h"
+
 // A colour as the renderer sets it, in 0..1 per channel.
 struct Colour {
   float r;
@@ -32,26 +34,6 @@ struct Pixel {
 
 // Channels that are 0 or 255 in the colour must match exactly, the others within two steps.
 ::testing::AssertionResult ShowsColour(const Pixel &pixel, const Colour &colour);
-
-// A folder under the temporary directory, removed with everything in it when the object goes.
-class TempFolder {
-public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder &) = delete;
-  TempFolder &operator=(const TempFolder &) = delete;
-  const std::string &path() const { return path_; }
-  void Write(const std::string &name, const std::string &contents) const;
-
-private:
-  std::string path_;
-};
-
-// HeadlessContextCreate, keeping the GL driver it loads in memory for the rest of the process.
-bool CreateTestContext(int width, int height);
-
-// Every world variable back to its value at process start.
-void ResetWorld();
 
 // Calls EngineStart(aspect) with the working folder set to a temporary one holding the given
 // setup.txt, and restores the working folder afterwards.

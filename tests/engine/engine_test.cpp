@@ -13,7 +13,7 @@ class EngineStartTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ResetWorld();
-    ASSERT_TRUE(CreateTestContext(64, 40)) << "no headless OpenGL context";
+    ASSERT_TRUE(HeadlessContextCreate(64, 40)) << "no headless OpenGL context";
   }
   void TearDown() override { HeadlessContextDestroy(); }
 };

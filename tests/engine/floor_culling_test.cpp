@@ -35,7 +35,7 @@ protected:
   void SetUp() override {
     ResetWorld();
     width = static_cast<int>(std::lround(HEIGHT * GetParam()));
-    ASSERT_TRUE(CreateTestContext(width, HEIGHT)) << "no headless OpenGL context";
+    ASSERT_TRUE(HeadlessContextCreate(width, HEIGHT)) << "no headless OpenGL context";
     // The largest generated world: walls among the floor, fifty creatures.
     StartEngineWithSetup(static_cast<float>(width) / HEIGHT, "250\n250\n3\n50\n10\n");
   }
@@ -112,7 +112,7 @@ namespace {
 // With an aspect that gives no frustum the projection is not known, so nothing may be skipped.
 TEST(FloorCullingWithoutFrustumTest, AnAspectGivingNoFrustumKeepsTheWholeGrid) {
   ResetWorld();
-  ASSERT_TRUE(CreateTestContext(64, 40)) << "no headless OpenGL context";
+  ASSERT_TRUE(HeadlessContextCreate(64, 40)) << "no headless OpenGL context";
   for (const float aspect : {0.0f, std::numeric_limits<float>::quiet_NaN()}) {
     StartEngineWithSetup(aspect, "250\n250\n1\n0\n10\n");
     cam.position.set(-CELL_SIZE * 125, -CELL_SIZE * 125, 0);
