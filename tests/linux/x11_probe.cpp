@@ -10,15 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/x11_screen.h"
+
 namespace {
-
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> rgb;
-
-  const unsigned char *At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-};
 
 Display *OpenDisplay() {
   Display *display = XOpenDisplay(nullptr);
@@ -81,63 +75,10 @@ int Close(const char *windowText) {
   return 0;
 }
 
-int ChannelOf(unsigned long pixel, unsigned long mask) {
-  if (!mask)
-    return 0;
-  int shift = 0;
-  while (!(mask & 1)) {
-    mask >>= 1;
-    ++shift;
-  }
-  return static_cast<int>(((pixel >> shift) & mask) * 255 / mask);
-}
-
-// Saves the root window as a binary PPM.
-int Shot(const char *path) {
-  Display *display = OpenDisplay();
-  Window root = DefaultRootWindow(display);
-  XWindowAttributes attributes;
-  XGetWindowAttributes(display, root, &attributes);
-  XImage *image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-  if (!image)
-    return 1;
-  FILE *file = std::fopen(path, "wb");
-  if (!file)
-    return 1;
-  std::fprintf(file, "P6\n%d %d\n255\n", image->width, image->height);
-  for (int y = 0; y < image->height; ++y)
-    for (int x = 0; x < image->width; ++x) {
-      unsigned long pixel = XGetPixel(image, x, y);
-      unsigned char rgb[3] = {static_cast<unsigned char>(ChannelOf(pixel, image->red_mask)),
-                              static_cast<unsigned char>(ChannelOf(pixel, image->green_mask)),
-                              static_cast<unsigned char>(ChannelOf(pixel, image->blue_mask))};
-      std::fwrite(rgb, 1, 3, file);
-    }
-  std::fclose(file);
-  XDestroyImage(image);
-  XCloseDisplay(display);
-  return 0;
-}
-
-bool Load(const char *path, Image *image) {
-  FILE *file = std::fopen(path, "rb");
-  if (!file)
-    return false;
-  int maxValue = 0;
-  bool ok = std::fscanf(file, "P6 %d %d %d", &image->width, &image->height, &maxValue) == 3 &&
-            maxValue == 255 && image->width > 0 && image->height > 0 && std::fgetc(file) != EOF;
-  if (ok) {
-    image->rgb.resize(static_cast<size_t>(image->width) * image->height * 3);
-    ok = std::fread(image->rgb.data(), 1, image->rgb.size(), file) == image->rgb.size();
-  }
-  std::fclose(file);
-  return ok;
-}
-
 // Prints the colour at (x, y) as three numbers 0 to 255.
 int Pixel(const char *path, int x, int y) {
-  Image image;
-  if (!Load(path, &image) || x < 0 || y < 0 || x >= image.width || y >= image.height)
+  ScreenImage image;
+  if (!LoadScreenPpm(path, &image) || x < 0 || y < 0 || x >= image.width || y >= image.height)
     return 1;
   const unsigned char *p = image.At(x, y);
   std::printf("%d %d %d\n", p[0], p[1], p[2]);
@@ -149,8 +90,8 @@ bool SameColour(const unsigned char *a, const unsigned char *b) { return std::me
 // Prints how many pixels wide and high the patch of (x, y)'s colour is along the row and the
 // column through (x, y).
 int Run(const char *path, int x, int y) {
-  Image image;
-  if (!Load(path, &image) || x < 0 || y < 0 || x >= image.width || y >= image.height)
+  ScreenImage image;
+  if (!LoadScreenPpm(path, &image) || x < 0 || y < 0 || x >= image.width || y >= image.height)
     return 1;
   const unsigned char *colour = image.At(x, y);
   int left = x;
@@ -180,10 +121,10 @@ bool Same(const unsigned char *a, const unsigned char *b) {
 // square of the given half size at the centre, where the player marker stays. Prints k and the
 // share of compared pixels that differ at that shift.
 int Shift(const char *beforePath, const char *afterPath, int keepOut) {
-  Image before;
-  Image after;
-  if (!Load(beforePath, &before) || !Load(afterPath, &after) || before.width != after.width ||
-      before.height != after.height)
+  ScreenImage before;
+  ScreenImage after;
+  if (!LoadScreenPpm(beforePath, &before) || !LoadScreenPpm(afterPath, &after) ||
+      before.width != after.width || before.height != after.height)
     return 1;
   const int cx = before.width / 2;
   const int cy = before.height / 2;
@@ -223,7 +164,7 @@ int main(int argc, char **argv) {
   if (command == "close" && argc == 3)
     return Close(argv[2]);
   if (command == "shot" && argc == 3)
-    return Shot(argv[2]);
+    return SaveScreenPpm(argv[2]) ? 0 : 1;
   if (command == "pixel" && argc == 5)
     return Pixel(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   if (command == "run" && argc == 5)

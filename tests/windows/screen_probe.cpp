@@ -13,16 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/x11_screen.h"
+
 namespace {
 
 const double PI = 3.141592653589793;
-
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> rgb;
-  const unsigned char *At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-};
 
 struct Colour {
   const char *name;
@@ -40,57 +35,6 @@ bool Matches(const unsigned char *pixel, const Colour &colour) {
   const int tolerance = 4;
   return std::abs(pixel[0] - colour.r) <= tolerance && std::abs(pixel[1] - colour.g) <= tolerance &&
          std::abs(pixel[2] - colour.b) <= tolerance;
-}
-
-int Grab(const char *path) {
-  Display *display = XOpenDisplay(nullptr);
-  if (display == nullptr) {
-    std::fprintf(stderr, "cannot open display\n");
-    return 2;
-  }
-  Window root = DefaultRootWindow(display);
-  XWindowAttributes attributes;
-  XGetWindowAttributes(display, root, &attributes);
-  XImage *image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-  if (image == nullptr) {
-    XCloseDisplay(display);
-    std::fprintf(stderr, "cannot read the screen\n");
-    return 2;
-  }
-  FILE *out = std::fopen(path, "wb");
-  if (out == nullptr) {
-    XDestroyImage(image);
-    XCloseDisplay(display);
-    std::fprintf(stderr, "cannot write %s\n", path);
-    return 2;
-  }
-  std::fprintf(out, "P6\n%d %d\n255\n", attributes.width, attributes.height);
-  for (int y = 0; y < attributes.height; ++y)
-    for (int x = 0; x < attributes.width; ++x) {
-      unsigned long pixel = XGetPixel(image, x, y);
-      unsigned char rgb[3] = {static_cast<unsigned char>((pixel & image->red_mask) >> 16),
-                              static_cast<unsigned char>((pixel & image->green_mask) >> 8),
-                              static_cast<unsigned char>(pixel & image->blue_mask)};
-      std::fwrite(rgb, 1, 3, out);
-    }
-  std::fclose(out);
-  XDestroyImage(image);
-  XCloseDisplay(display);
-  return 0;
-}
-
-bool ReadPpm(const char *path, Image *image) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int maximum = 0;
-  in >> magic >> image->width >> image->height >> maximum;
-  if (!in || magic != "P6" || maximum != 255 || image->width <= 0 || image->height <= 0 ||
-      image->width > 16384 || image->height > 16384)
-    return false;
-  in.get();
-  image->rgb.resize(static_cast<size_t>(image->width) * image->height * 3);
-  in.read(reinterpret_cast<char *>(image->rgb.data()), static_cast<std::streamsize>(image->rgb.size()));
-  return static_cast<bool>(in);
 }
 
 struct Creature {
@@ -143,9 +87,9 @@ bool ReadWorld(const char *path, World *world) {
 
 // Checks every cell and creature whose probe point is on screen, and the player at the centre.
 int Frame(const char *shotPath, const char *worldPath, double camX, double camY) {
-  Image image;
+  ScreenImage image;
   World world;
-  if (!ReadPpm(shotPath, &image)) {
+  if (!LoadScreenPpm(shotPath, &image)) {
     std::fprintf(stderr, "cannot read %s\n", shotPath);
     return 2;
   }
@@ -224,7 +168,7 @@ int Frame(const char *shotPath, const char *worldPath, double camX, double camY)
 
 int main(int argc, char **argv) {
   if (argc == 3 && std::strcmp(argv[1], "grab") == 0)
-    return Grab(argv[2]);
+    return SaveScreenPpm(argv[2]) ? 0 : 2;
   if (argc == 6 && std::strcmp(argv[1], "frame") == 0)
     return Frame(argv[2], argv[3], std::atof(argv[4]), std::atof(argv[5]));
   std::fprintf(stderr, "usage: screen_probe grab OUT.ppm | frame SHOT.ppm WORLD.txt CAMX CAMY\n");
