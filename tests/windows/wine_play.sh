@@ -271,6 +271,17 @@ crash_report() {
   grep -iE 'unhandled|exception|page fault' "$1/game.log"
 }
 
+# Expects the game in folder $1 to end within 20 s, after $2, with exit code 0 and no crash.
+expect_clean_exit() {
+  if ! wait_for_game_exit 20; then
+    fail "the game was still running 20 s after $2"
+  elif [ "$game_status" -eq 0 ] && ! crash_report "$1" >/dev/null; then
+    pass "$2 ended the game with exit code 0"
+  else
+    fail "$2 ended the game with exit code $game_status $(crash_report "$1")"
+  fi
+}
+
 scenario_wndproc() {
   local dir="$tmp/wndproc" status
   mkdir -p "$dir"
@@ -311,15 +322,7 @@ scenario_frame() {
   fi
 
   xdotool key Escape
-  if wait_for_game_exit 20; then
-    if [ "$game_status" -eq 0 ] && ! crash_report "$dir" >/dev/null; then
-      pass "Escape ended the game with exit code 0"
-    else
-      fail "Escape ended the game with exit code $game_status $(crash_report "$dir")"
-    fi
-  else
-    fail "the game was still running 20 s after Escape"
-  fi
+  expect_clean_exit "$dir" Escape
   stop_game
 }
 
@@ -330,14 +333,8 @@ scenario_close() {
   open_game "$dir" || { stop_game; return; }
   if ! wine "$QUORVALE_ENGINE_WINDOW_EXE" close >"$dir/close.log" 2>&1; then
     fail "engine_window.exe could not post WM_CLOSE: $(cat "$dir/close.log")"
-  elif wait_for_game_exit 20; then
-    if [ "$game_status" -eq 0 ] && ! crash_report "$dir" >/dev/null; then
-      pass "WM_CLOSE ended the game with exit code 0"
-    else
-      fail "WM_CLOSE ended the game with exit code $game_status $(crash_report "$dir")"
-    fi
   else
-    fail "the game was still running 20 s after WM_CLOSE"
+    expect_clean_exit "$dir" WM_CLOSE
   fi
   stop_game
 }
