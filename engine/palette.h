@@ -1,0 +1,22 @@
+// The game's colours, as the renderer sets them; tests and probes compare frames against the same values.
+#pragma once
+
+// A colour in 0..1 per channel.
+struct Colour {
+  float r;
+  float g;
+  float b;
+};
+
+constexpr Colour BLACK{0, 0, 0};
+constexpr Colour FLOOR_GREY{0.4f, 0.4f, 0.4f};
+// The floor and the player once no enemy is left.
+constexpr Colour FLOOR_LIGHT_BLUE{0.4f, 0.4f, 1.0f};
+constexpr Colour PLAYER_GREY{0.7f, 0.7f, 0.7f};
+constexpr Colour PLAYER_RED{1, 0, 0};
+// Creatures of strength 0 to 4 are food, 5 to 9 enemies.
+constexpr Colour FOOD_BROWN{0.6f, 0.25f, 0};
+constexpr Colour ENEMY_GREEN{0, 1, 0};
+
+// A channel as an 8-bit frame buffer holds it (0.4 gives 102, 0.25 gives 64).
+constexpr int ChannelByte(float channel) { return static_cast<int>(channel * 255.0f + 0.5f); }
