@@ -1,4 +1,4 @@
-# The Windows game: WinMain, WndProc and the WGL context, built into quorvale.exe and packed as a ZIP.
+# The Windows game: WinMain, WndProc and the WGL context, built into quorvale.exe (packaging/ packs the ZIP).
 # Builds with MSVC, MinGW on Windows, or the MinGW-w64 cross toolchain in cmake/.
 
 # The shell's code as objects, so the Windows tests can drive WndProc from the same build.
@@ -15,17 +15,3 @@ if(MINGW)
   # configure with -DCMAKE_MSVC_RUNTIME_LIBRARY=MultiThreaded for the same.)
   target_link_options(quorvale PRIVATE -static -static-libgcc -static-libstdc++)
 endif()
-
-# The player's package: the game, the default settings and how to play.
-install(TARGETS quorvale RUNTIME DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/setup.txt windows/HOWTOPLAY.txt DESTINATION .)
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME Quorvale)
-set(CPACK_PACKAGE_VENDOR Quorvale)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "A small top-down arcade game")
-if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  set(CPACK_PACKAGE_FILE_NAME "Quorvale-${PROJECT_VERSION}-windows-x86")
-else()
-  set(CPACK_PACKAGE_FILE_NAME "Quorvale-${PROJECT_VERSION}-windows-x64")
-endif()
-include(CPack)
