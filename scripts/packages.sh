@@ -1,4 +1,5 @@
 # Installs the given Debian packages that are missing, after one apt-get update; sourced by the scripts.
+# shellcheck shell=bash disable=SC2034 # the lists are used by the scripts that source this one
 quorvale_install_missing() {
   local missing=()
   local package
@@ -20,9 +21,17 @@ quorvale_install_missing() {
 QUORVALE_GAME_PACKAGES=(build-essential cmake pkg-config libgl-dev libopengl-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libsdl2-dev
   libpng-dev)
 
+# What scripts/release.sh needs on top of the game's packages: the Windows cross toolchain, and
+# `file`, with which CPack's Debian generator finds the programs to hand to dpkg-shlibdeps.
+QUORVALE_RELEASE_PACKAGES=(g++-mingw-w64-x86-64-posix file)
+
+# What the release checks need: the validators for the desktop entry, the metainfo, the package and
+# the man page, the tools that render the icons and read the exe's resources back.
+QUORVALE_RELEASE_CHECK_PACKAGES=(lintian desktop-file-utils appstream man-db librsvg2-bin icoutils)
+
 # What the whole test run needs on top: test libraries, the fuzzer, the headless GL and PNG tools,
-# the X server and key driver, and the Windows cross toolchain with Wine.
+# the X server and key driver, the release tools, and Wine.
 QUORVALE_TEST_PACKAGES=("${QUORVALE_GAME_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils libx11-dev libxfixes-dev
-  g++-mingw-w64-x86-64-posix wine wine64)
+  "${QUORVALE_RELEASE_PACKAGES[@]}" "${QUORVALE_RELEASE_CHECK_PACKAGES[@]}" wine wine64)
