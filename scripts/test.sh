@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything from scratch and runs every test: the normal build,
-# the Windows build under Wine, the sanitizer build, the fuzz target and one short benchmark run.
+# the Windows build under Wine, the sanitizer build, the fuzz target, the release packages and one
+# short benchmark run.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -31,6 +32,16 @@ echo "== Fuzz target (libFuzzer)"
 CC=clang CXX=clang++ cmake -S . -B "$out/fuzz" -DQUORVALE_FUZZ=ON -DQUORVALE_TESTS=OFF -DQUORVALE_BENCHMARKS=OFF
 cmake --build "$out/fuzz" -j "$jobs" --target fuzz_world
 bash fuzz/run.sh "$out/fuzz/fuzz/fuzz_world" "${QUORVALE_FUZZ_SECONDS:-60}"
+
+# ---- Release packages ----
+# The packages players get, made by the release command from scratch; the per-file checks (label
+# release) ran above on the test build, so here the released .deb must pass lintian without even a
+# warning and the checksums must hold.
+echo "== Release packages (scripts/release.sh)"
+QUORVALE_DIST_DIR="$out/dist" QUORVALE_PACKAGE_BUILD_ROOT="$out/package" bash scripts/release.sh
+(cd "$out/dist" && sha256sum --check SHA256SUMS)
+lintian --fail-on error,warning "$out"/dist/*.deb
+# ---- end of release packages ----
 
 echo "== Benchmark, once, briefly (times not judged)"
 "$out/test/bench/quorvale_bench" --benchmark_min_time=0.01
