@@ -180,3 +180,25 @@ TEST_F(RenderTest, ZoomOutsideTheDepthRangeGivesABlackFrame) {
 }
 
 } // namespace
+
+// The colours the README's table promises, as 8-bit channels: a changed palette shows here first.
+TEST(Palette, BytesAreTheColoursPlayersAreTold) {
+  const struct {
+    const char *name;
+    Colour colour;
+    int r, g, b;
+  } cases[] = {
+      {"black", BLACK, 0, 0, 0},
+      {"floor grey", FLOOR_GREY, 102, 102, 102},
+      {"floor light blue", FLOOR_LIGHT_BLUE, 102, 102, 255},
+      {"player grey", PLAYER_GREY, 178, 178, 178},
+      {"player red", PLAYER_RED, 255, 0, 0},
+      {"food brown", FOOD_BROWN, 153, 64, 0},
+      {"enemy green", ENEMY_GREEN, 0, 255, 0},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(ChannelByte(c.colour.r), c.r) << c.name;
+    EXPECT_EQ(ChannelByte(c.colour.g), c.g) << c.name;
+    EXPECT_EQ(ChannelByte(c.colour.b), c.b) << c.name;
+  }
+}
