@@ -173,10 +173,13 @@ TEST_F(RenderTest, ZoomOutsideTheDepthRangeGivesABlackFrame) {
         ++lit;
     EXPECT_EQ(lit, 0) << "ZOOM " << zoom;
   }
-  // Just inside the far plane the world still shows: the grid is about 20 pixels across.
-  ZOOM = 99;
-  const Frame frame = Draw();
-  EXPECT_TRUE(ShowsColour(frame.at(WIDTH / 2 + 4, HEIGHT / 2 + 4), FLOOR_GREY));
+  // Up to the far plane itself the world still shows (100 is the largest whole ZOOM that does, as the
+  // README and HOWTOPLAY.txt tell players): the grid is about 20 pixels across.
+  for (const float zoom : {99.0f, 100.0f}) {
+    ZOOM = zoom;
+    const Frame frame = Draw();
+    EXPECT_TRUE(ShowsColour(frame.at(WIDTH / 2 + 4, HEIGHT / 2 + 4), FLOOR_GREY)) << "ZOOM " << zoom;
+  }
 }
 
 } // namespace
