@@ -1,5 +1,5 @@
 # Installs the given Debian packages that are missing, after one apt-get update; sourced by the scripts.
-# shellcheck shell=bash disable=SC2034 # the lists are used by the scripts that source this one
+# shellcheck shell=bash disable=SC2034
 quorvale_install_missing() {
   local missing=()
   local package
@@ -33,5 +33,5 @@ QUORVALE_RELEASE_CHECK_PACKAGES=(lintian desktop-file-utils appstream man-db lib
 # the X server and key driver, the release tools, and Wine.
 QUORVALE_TEST_PACKAGES=("${QUORVALE_GAME_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils libx11-dev libxfixes-dev
+  xvfb xauth xdotool x11-utils libx11-dev libxfixes-dev shellcheck
   "${QUORVALE_RELEASE_PACKAGES[@]}" "${QUORVALE_RELEASE_CHECK_PACKAGES[@]}" wine wine64)

@@ -13,8 +13,10 @@ quorvale_install_missing "${QUORVALE_GAME_PACKAGES[@]}" "${QUORVALE_RELEASE_PACK
 dist=${QUORVALE_DIST_DIR:-$root/dist}
 builds=${QUORVALE_PACKAGE_BUILD_ROOT:-$root/build/package}
 jobs=$(nproc)
-rm -rf "$builds/linux" "$builds/windows" "$dist"
+# Only what this script makes is removed from the output folder.
+rm -rf "$builds/linux" "$builds/windows"
 mkdir -p "$dist"
+rm -f "$dist"/quorvale_*.deb "$dist"/Quorvale-*-windows-*.zip "$dist/SHA256SUMS"
 
 echo "== Linux: Release build with Debian's hardening flags, then the .deb"
 # CMake reads CXXFLAGS and LDFLAGS but not CPPFLAGS, so the preprocessor's flags go with the compiler's.
