@@ -21,8 +21,9 @@ QUORVALE_GAME_PACKAGES=(build-essential cmake pkg-config libgl-dev libopengl-dev
   libpng-dev)
 
 # What the whole test run needs on top: test libraries, the fuzzer, the headless GL and PNG tools,
-# the X server and key driver, and the Windows cross toolchain with Wine.
+# the X server, a window manager and a terminal to take the focus, the key driver, and the Windows
+# cross toolchain with Wine.
 QUORVALE_TEST_PACKAGES=("${QUORVALE_GAME_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils libx11-dev libxfixes-dev
+  xvfb xauth openbox xterm xdotool x11-utils libx11-dev libxfixes-dev
   g++-mingw-w64-x86-64-posix wine wine64)
