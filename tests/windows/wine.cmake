@@ -17,7 +17,8 @@ set(play_env
 foreach(scenario wndproc frame close lost openbox_focus)
   quorvale_test(wine_${scenario} LABEL wine TIMEOUT 300
     COMMAND bash ${windows_tests}/wine_play.sh ${scenario}
-    PROPERTIES FIXTURES_REQUIRED wine_build RESOURCE_LOCK wine ENVIRONMENT "${play_env}")
+    PROPERTIES FIXTURES_REQUIRED wine_build RESOURCE_LOCK wine)
+  set_tests_properties(wine_${scenario} PROPERTIES ENVIRONMENT "${play_env}")
 endforeach()
 
 # The package needs no DLL beyond those every Windows system has.
