@@ -1,4 +1,5 @@
 # Installs the given Debian packages that are missing, after one apt-get update; sourced by the scripts.
+# shellcheck shell=bash disable=SC2034
 quorvale_install_missing() {
   local missing=()
   local package
@@ -25,5 +26,5 @@ QUORVALE_GAME_PACKAGES=(build-essential cmake pkg-config libgl-dev libopengl-dev
 # cross toolchain with Wine.
 QUORVALE_TEST_PACKAGES=("${QUORVALE_GAME_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth openbox xterm xdotool x11-utils libx11-dev libxfixes-dev
+  xvfb xauth openbox xterm xdotool x11-utils libx11-dev libxfixes-dev shellcheck
   g++-mingw-w64-x86-64-posix wine wine64)
