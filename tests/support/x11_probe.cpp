@@ -181,9 +181,10 @@ bool Same(const unsigned char *a, const unsigned char *b) {
 int Differ(const char *firstPath, const char *secondPath, int keepOut) {
   ScreenImage first;
   ScreenImage second;
-  if (!LoadScreenPpm(firstPath, &first) || !LoadScreenPpm(secondPath, &second) || first.width != second.width ||
-      first.height != second.height) {
-    std::fprintf(stderr, "x11_probe: cannot read %s and %s as screenshots of one size\n", firstPath, secondPath);
+  if (!LoadScreenPpm(firstPath, &first) || !LoadScreenPpm(secondPath, &second) ||
+      first.width != second.width || first.height != second.height) {
+    std::fprintf(stderr, "x11_probe: cannot read %s and %s as screenshots of one size\n", firstPath,
+                 secondPath);
     return 2;
   }
   long compared = 0;
