@@ -30,8 +30,9 @@ QUORVALE_RELEASE_PACKAGES=(g++-mingw-w64-x86-64-posix file)
 QUORVALE_RELEASE_CHECK_PACKAGES=(lintian desktop-file-utils appstream man-db librsvg2-bin icoutils)
 
 # What the whole test run needs on top: test libraries, the fuzzer, the headless GL and PNG tools,
-# the X server and key driver, the release tools, and Wine.
+# the X server, a window manager and a terminal to take the focus, the key driver, the release tools
+# (the Windows cross toolchain among them), and Wine.
 QUORVALE_TEST_PACKAGES=("${QUORVALE_GAME_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils libx11-dev libxfixes-dev shellcheck
+  xvfb xauth openbox xterm xdotool x11-utils libx11-dev libxfixes-dev shellcheck
   "${QUORVALE_RELEASE_PACKAGES[@]}" "${QUORVALE_RELEASE_CHECK_PACKAGES[@]}" wine wine64)

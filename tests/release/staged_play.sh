@@ -16,9 +16,6 @@ SCREEN_W=640
 SCREEN_H=400
 CX=$((SCREEN_W / 2))
 CY=$((SCREEN_H / 2))
-# The player marker's colours (engine/palette.h): light grey while enemies are left, red after.
-PLAYER_GREY="178 178 178"
-PLAYER_RED="255 0 0"
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvale-staged.XXXXXX")
 xvfb_pid=
@@ -114,8 +111,9 @@ done
 DISPLAY=":$(head -n 1 "$tmp/display")"
 export DISPLAY
 
-# play NAME PLAYER_COLOUR: starts the launcher as the desktop entry does, checks the window's class
-# and the first frame's player colour, then quits with Escape and expects exit code 0.
+# play NAME COLOUR: starts the launcher as the desktop entry does, checks the window's class and that
+# the first frame's player shows COLOUR (a name from engine/palette.h), then quits with Escape and
+# expects exit code 0.
 play() {
   local name=$1 colour=$2 window='' got
   (cd "$tmp" && exec "$launcher") >"$tmp/game.log" 2>&1 &
@@ -134,9 +132,8 @@ play() {
   deadline=$((SECONDS + 20))
   while :; do
     "$probe" shot "$tmp/$name.ppm" || fail "$name: no screenshot"
-    got=$("$probe" pixel "$tmp/$name.ppm" $CX $CY)
-    [ "$got" = "$colour" ] && break
-    [ $SECONDS -lt $deadline ] || fail "$name: the player at the centre is ($got), not ($colour)"
+    got=$("$probe" colour "$tmp/$name.ppm" $CX $CY "$colour") && break
+    [ $SECONDS -lt $deadline ] || fail "$name: the player at the centre is $got"
     sleep 0.1
   done
   xdotool key Escape
@@ -149,16 +146,16 @@ play() {
   local status=$?
   game_pid=
   [ $status -eq 0 ] || fail "$name: Escape ended the game with exit code $status"
-  pass "$name: window class $wm_class, player ($colour) at the centre, Escape exit 0"
+  pass "$name: window class $wm_class, player $colour at the centre, Escape exit 0"
 }
 
-play "first start" "$PLAYER_GREY"
+play "first start" PLAYER_GREY
 cmp -s "$folder/setup.txt" "$defaults" || fail "the first start left no default setup.txt in $folder"
 pass "first start made $folder with the default setup.txt"
 
 # A world of one cell and no creature: no enemy, so a red player from the first frame.
 printf '1\n1\n3\n0\n10\n' >"$folder/setup.txt"
 cp "$folder/setup.txt" "$tmp/edited.txt"
-play "second start, edited setup.txt" "$PLAYER_RED"
+play "second start, edited setup.txt" PLAYER_RED
 cmp -s "$folder/setup.txt" "$tmp/edited.txt" || fail "the second start changed the edited setup.txt"
 pass "the edited setup.txt was played and kept"
