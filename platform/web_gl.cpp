@@ -108,7 +108,8 @@ bool WebGlCreate() {
 void WebGlFlush() {
   if (batch.empty())
     return;
-  QuorvaleWebGlDraw(batch.data(), static_cast<int>(batch.size()), static_cast<int>(batch.size() / FLOATS_PER_VERTEX));
+  QuorvaleWebGlDraw(batch.data(), static_cast<int>(batch.size()),
+                    static_cast<int>(batch.size() / FLOATS_PER_VERTEX));
   batch.clear();
 }
 
@@ -216,8 +217,8 @@ void glFrustum(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLd
   const float t = static_cast<float>(top);
   const float n = static_cast<float>(zNear);
   const float f = static_cast<float>(zFar);
-  const Matrix4 frustum = {{2 * n / (r - l), 0, 0, 0, 0, 2 * n / (t - b), 0, 0, (r + l) / (r - l), (t + b) / (t - b),
-                            -(f + n) / (f - n), -1, 0, 0, -(2 * f * n) / (f - n), 0}};
+  const Matrix4 frustum = {{2 * n / (r - l), 0, 0, 0, 0, 2 * n / (t - b), 0, 0, (r + l) / (r - l),
+                            (t + b) / (t - b), -(f + n) / (f - n), -1, 0, 0, -(2 * f * n) / (f - n), 0}};
   Top() = Multiply(Top(), frustum);
   Changed();
 }

@@ -1,4 +1,5 @@
-// The web's pseudo-random numbers as the world generator sees them: Emscripten's C library rand, less its first value.
+// The web's pseudo-random numbers as the world generator sees them: Emscripten's C library rand, less its
+// first value.
 #pragma once
 
 #include <cstdlib>

@@ -15,14 +15,23 @@ quorvale_install_missing() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# The build tools every build here runs.
+QUORVALE_BUILD_TOOLS=(cmake make)
+
 # What building and running the Linux game needs. The game's build configures the whole tree, so the
 # tools' libraries are here too (libpng-dev for the replay tool's PNG frames).
-QUORVALE_GAME_PACKAGES=(build-essential cmake pkg-config libgl-dev libopengl-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libsdl2-dev
+QUORVALE_GAME_PACKAGES=("${QUORVALE_BUILD_TOOLS[@]}" build-essential pkg-config libgl-dev libopengl-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libsdl2-dev
   libpng-dev)
 
+# What building and serving the browser game needs: Emscripten (with the JavaScript parser its emcc
+# runs under node) and Python for emcc itself; node serves the page.
+QUORVALE_WEB_PACKAGES=("${QUORVALE_BUILD_TOOLS[@]}" emscripten node-acorn python3 nodejs)
+
 # What the whole test run needs on top: test libraries, the fuzzer, the headless GL and PNG tools,
-# the X server and key driver, and the Windows cross toolchain with Wine.
+# the X server and key driver, the Windows cross toolchain with Wine, and the web build with
+# Chromium and npm for the browser tests.
 QUORVALE_TEST_PACKAGES=("${QUORVALE_GAME_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils libx11-dev libxfixes-dev
-  g++-mingw-w64-x86-64-posix wine wine64)
+  g++-mingw-w64-x86-64-posix wine wine64
+  "${QUORVALE_WEB_PACKAGES[@]}" chromium npm)
