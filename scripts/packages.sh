@@ -1,4 +1,5 @@
 # Installs the given Debian packages that are missing, after one apt-get update; sourced by the scripts.
+# shellcheck shell=bash disable=SC2034 # the arrays are read by the scripts that source this file
 quorvale_install_missing() {
   local missing=()
   local package
