@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything from scratch and runs every test: the normal build,
-# the Windows build under Wine, the sanitizer build, the fuzz target and one short benchmark run.
+# the Windows build under Wine, the sanitizer build, the fuzz target and one short benchmark run, then
+# the web build with its browser tests and browser benchmark.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -10,7 +11,7 @@ quorvale_install_missing "${QUORVALE_TEST_PACKAGES[@]}"
 
 jobs=$(nproc)
 out=${QUORVALE_BUILD_ROOT:-$root/build}
-rm -rf "$out/windows" "$out/test" "$out/sanitize" "$out/fuzz"
+rm -rf "$out/windows" "$out/test" "$out/sanitize" "$out/fuzz" "$out/web-test"
 
 echo "== Windows build (MinGW-w64)"
 cmake -S . -B "$out/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release
@@ -34,5 +35,20 @@ bash fuzz/run.sh "$out/fuzz/fuzz/fuzz_world" "${QUORVALE_FUZZ_SECONDS:-60}"
 
 echo "== Benchmark, once, briefly (times not judged)"
 "$out/test/bench/quorvale_bench" --benchmark_min_time=0.01
+
+# ---- Web: the browser build (Emscripten) and its tests in headless Chromium -------------------------
+# The page is built by the web command itself; the native build then runs the tests labelled web
+# against it. Debian's emscripten ships its system libraries prebuilt; with an empty Emscripten cache
+# the first build compiles them first (see docs/web.md).
+echo "== Web build (Emscripten) and browser tests (headless Chromium)"
+QUORVALE_WEB_BUILD_DIR="$out/web-test" QUORVALE_WEB_PAGE_DIR="$out/web-test/page" bash scripts/web.sh --build
+(cd tests/web && npm ci --no-audit --no-fund)
+cmake -S . -B "$out/test" -DQUORVALE_WEB_BUILD_DIR="$out/web-test"
+cmake --build "$out/test" -j "$jobs" --target web_reference
+ctest --test-dir "$out/test" --output-on-failure -j "$jobs" -L web
+echo "== Web benchmark, once, briefly (times not judged)"
+QUORVALE_WEB_PROBE="$out/web-test/tests/web/probe" QUORVALE_WEB_REFERENCE="$out/test/tests/web/web_reference" \
+  QUORVALE_WEB_BENCH_FRAMES=20 QUORVALE_WEB_BENCH_RUNS=3 node tests/web/web_test.mjs bench
+# ---- end of the web block ---------------------------------------------------------------------------
 
 echo "All tests passed."
