@@ -18,5 +18,8 @@ constexpr Colour PLAYER_RED{1, 0, 0};
 constexpr Colour FOOD_BROWN{0.6f, 0.25f, 0};
 constexpr Colour ENEMY_GREEN{0, 1, 0};
 
-// A channel as an 8-bit frame buffer holds it (0.4 gives 102, 0.25 gives 64).
-constexpr int ChannelByte(float channel) { return static_cast<int>(channel * 255.0f + 0.5f); }
+// A channel as an 8-bit frame buffer holds it: rounded to nearest from the float's exact value, so 0.7f
+// (a little under 0.7) gives 178 and 0.25 gives 64.
+constexpr int ChannelByte(float channel) {
+  return static_cast<int>(static_cast<double>(channel) * 255.0 + 0.5);
+}

@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include "engine/gl.h"
+#include "engine/palette.h"
 #include "world/world.h"
 
 namespace {
+
+void SetColour(const Colour &colour) { glColor3f(colour.r, colour.g, colour.b); }
 
 // The view's half extents at unit distance, from the projection of EngineStart; 0 until then.
 double viewHalfWidth = 0;
@@ -56,15 +59,15 @@ void RenderFloor(const CellRange &cells) {
       if (map[x][y] != CELL_FLOOR)
         continue;
       glBegin(GL_QUADS);
-      glColor3f(0.4f, 0.4f, 0.4f);
+      SetColour(FLOOR_GREY);
       if (NUMBER_ENEMIES <= 0)
-        glColor3f(0.4f, 0.4f, 1.0f);
+        SetColour(FLOOR_LIGHT_BLUE);
       const double cx = CELL_SIZE * x;
       const double cy = CELL_SIZE * y;
-      glVertex3f(static_cast<float>(cx - 0.1), static_cast<float>(cy - 0.1), depth);
-      glVertex3f(static_cast<float>(cx + 0.1), static_cast<float>(cy - 0.1), depth);
-      glVertex3f(static_cast<float>(cx + 0.1), static_cast<float>(cy + 0.1), depth);
-      glVertex3f(static_cast<float>(cx - 0.1), static_cast<float>(cy + 0.1), depth);
+      glVertex3f(static_cast<float>(cx - HALF_CELL), static_cast<float>(cy - HALF_CELL), depth);
+      glVertex3f(static_cast<float>(cx + HALF_CELL), static_cast<float>(cy - HALF_CELL), depth);
+      glVertex3f(static_cast<float>(cx + HALF_CELL), static_cast<float>(cy + HALF_CELL), depth);
+      glVertex3f(static_cast<float>(cx - HALF_CELL), static_cast<float>(cy + HALF_CELL), depth);
       glEnd();
     }
   }
@@ -75,9 +78,9 @@ void RenderCreatures() {
     const Entity &creature = entities[i];
     if (creature.strength < 0)
       continue;
-    glColor3f(0.6f, 0.25f, 0.0f);
+    SetColour(FOOD_BROWN);
     if (creature.strength > 4)
-      glColor3f(0.0f, 1.0f, 0.0f);
+      SetColour(ENEMY_GREEN);
     RenderEntity(static_cast<float>(CELL_SIZE * creature.x), static_cast<float>(CELL_SIZE * creature.y));
   }
 }
@@ -112,10 +115,10 @@ void RenderEntity(float px, float py) {
   const float depth = -ZOOM;
   glPushMatrix();
   glBegin(GL_QUADS);
-  glVertex3f(static_cast<float>(px - 0.05), static_cast<float>(py - 0.05), depth);
-  glVertex3f(static_cast<float>(px + 0.05), static_cast<float>(py - 0.05), depth);
-  glVertex3f(static_cast<float>(px + 0.05), static_cast<float>(py + 0.05), depth);
-  glVertex3f(static_cast<float>(px - 0.05), static_cast<float>(py + 0.05), depth);
+  glVertex3f(static_cast<float>(px - MARKER_HALF_SIZE), static_cast<float>(py - MARKER_HALF_SIZE), depth);
+  glVertex3f(static_cast<float>(px + MARKER_HALF_SIZE), static_cast<float>(py - MARKER_HALF_SIZE), depth);
+  glVertex3f(static_cast<float>(px + MARKER_HALF_SIZE), static_cast<float>(py + MARKER_HALF_SIZE), depth);
+  glVertex3f(static_cast<float>(px - MARKER_HALF_SIZE), static_cast<float>(py + MARKER_HALF_SIZE), depth);
   glEnd();
   glPopMatrix();
 }
@@ -132,9 +135,9 @@ void RenderFrame(const CellRange &floor) {
   RenderFloor(floor);
   glPopMatrix();
 
-  glColor3f(0.7f, 0.7f, 0.7f);
+  SetColour(PLAYER_GREY);
   if (NUMBER_ENEMIES <= 0)
-    glColor3f(1.0f, 0.0f, 0.0f);
+    SetColour(PLAYER_RED);
   RenderEntity(0, 0);
 
   glPushMatrix();

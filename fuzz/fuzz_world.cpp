@@ -10,13 +10,14 @@
 #include <unistd.h>
 
 #include "tests/support/world_reset.h"
+#include "world/keys.h"
 #include "world/world.h"
 
 namespace {
 
 constexpr int MAX_FRAMES = 400;
 // Key bits of one input byte, in order: D, A, W, S, keypad 6, 4, 8, 2.
-constexpr int KEY_BITS[8] = {0x44, 0x41, 0x57, 0x53, 0x66, 0x64, 0x68, 0x62};
+constexpr int KEY_BITS[8] = {KEY_D, KEY_A, KEY_W, KEY_S, KEY_NUMPAD6, KEY_NUMPAD4, KEY_NUMPAD8, KEY_NUMPAD2};
 
 std::filesystem::path folder;
 int placedStrength[MAX_ENTITIES];
@@ -35,10 +36,11 @@ void CheckWorld(int frame, int placedEnemies) {
   if (cam.position.x != 0 || cam.position.y != 0) {
     const double px = -cam.position.x;
     const double py = -cam.position.y;
-    if (!(px > -0.1 && px < X_SIZE * 0.2 - 0.1 && py > -0.1 && py < Y_SIZE * 0.2 - 0.1))
+    if (!(px > -HALF_CELL && px < X_SIZE * CELL_SIZE - HALF_CELL && py > -HALF_CELL &&
+          py < Y_SIZE * CELL_SIZE - HALF_CELL))
       Fail("player outside the grid's outer edges", frame);
-    const int cx = static_cast<int>(-(cam.position.x - 0.1) * 5);
-    const int cy = static_cast<int>(-(cam.position.y - 0.1) * 5);
+    const int cx = PlayerCell(cam.position.x);
+    const int cy = PlayerCell(cam.position.y);
     if (cx < 0 || cx >= X_SIZE || cy < 0 || cy >= Y_SIZE || map[cx][cy] == CELL_WALL)
       Fail("player on a wall or outside the grid", frame);
   }

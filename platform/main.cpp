@@ -3,6 +3,7 @@
 #include "platform/main.h"
 
 #include "engine/engine.h"
+#include "platform/window_names.h"
 #include "world/world.h"
 
 LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -66,12 +67,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   windowClass.hCursor = LoadCursor(NULL, IDC_ARROW);
   windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   windowClass.lpszMenuName = NULL;
-  windowClass.lpszClassName = TEXT("Engine");
+  windowClass.lpszClassName = TEXT(QUORVALE_WINDOW_CLASS);
   RegisterClass(&windowClass);
 
   // The maximised state makes the 256 by 256 popup cover the screen.
   HWND window =
-      CreateWindowEx(0, TEXT("Engine"), TEXT("Quorvale Game Engine"),
+      CreateWindowEx(0, TEXT(QUORVALE_WINDOW_CLASS), TEXT(QUORVALE_WINDOW_TITLE),
                      WS_POPUPWINDOW | WS_VISIBLE | WS_MAXIMIZE, 0, 0, 256, 256, NULL, NULL, instance, NULL);
 
   RECT bounds;

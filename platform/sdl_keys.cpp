@@ -1,21 +1,9 @@
 // The one table from SDL keycodes to Windows virtual-key codes.
 #include "platform/sdl_keys.h"
 
-namespace {
+#include "world/keys.h"
 
-constexpr int VK_CLEAR = 0x0C;
-constexpr int VK_PRIOR = 0x21;
-constexpr int VK_NEXT = 0x22;
-constexpr int VK_END = 0x23;
-constexpr int VK_HOME = 0x24;
-constexpr int VK_LEFT = 0x25;
-constexpr int VK_UP = 0x26;
-constexpr int VK_RIGHT = 0x27;
-constexpr int VK_DOWN = 0x28;
-constexpr int VK_INSERT = 0x2D;
-constexpr int VK_DELETE = 0x2E;
-constexpr int VK_NUMPAD0 = 0x60;
-constexpr int VK_DECIMAL = 0x6E;
+namespace {
 
 struct KeyMapping {
   SDL_Keycode key;
@@ -64,73 +52,73 @@ constexpr KeyMapping KEY_TABLE[] = {
     Same(SDLK_7, '7'),
     Same(SDLK_8, '8'),
     Same(SDLK_9, '9'),
-    Same(SDLK_BACKSPACE, 0x08),
-    Same(SDLK_TAB, 0x09),
-    Same(SDLK_RETURN, 0x0D),
-    Same(SDLK_KP_ENTER, 0x0D),
+    Same(SDLK_BACKSPACE, KEY_BACK),
+    Same(SDLK_TAB, KEY_TAB),
+    Same(SDLK_RETURN, KEY_RETURN),
+    Same(SDLK_KP_ENTER, KEY_RETURN),
     // Windows reports either Shift or Ctrl key by the one shared code.
-    Same(SDLK_LSHIFT, 0x10),
-    Same(SDLK_RSHIFT, 0x10),
-    Same(SDLK_LCTRL, 0x11),
-    Same(SDLK_RCTRL, 0x11),
-    Same(SDLK_PAUSE, 0x13),
-    Same(SDLK_CAPSLOCK, 0x14),
-    Same(SDLK_ESCAPE, 0x1B),
-    Same(SDLK_SPACE, 0x20),
-    Same(SDLK_PAGEUP, VK_PRIOR),
-    Same(SDLK_PAGEDOWN, VK_NEXT),
-    Same(SDLK_END, VK_END),
-    Same(SDLK_HOME, VK_HOME),
-    Same(SDLK_LEFT, VK_LEFT),
-    Same(SDLK_UP, VK_UP),
-    Same(SDLK_RIGHT, VK_RIGHT),
-    Same(SDLK_DOWN, VK_DOWN),
-    Same(SDLK_PRINTSCREEN, 0x2C),
-    Same(SDLK_INSERT, VK_INSERT),
-    Same(SDLK_DELETE, VK_DELETE),
+    Same(SDLK_LSHIFT, KEY_SHIFT),
+    Same(SDLK_RSHIFT, KEY_SHIFT),
+    Same(SDLK_LCTRL, KEY_CONTROL),
+    Same(SDLK_RCTRL, KEY_CONTROL),
+    Same(SDLK_PAUSE, KEY_PAUSE),
+    Same(SDLK_CAPSLOCK, KEY_CAPITAL),
+    Same(SDLK_ESCAPE, KEY_ESCAPE),
+    Same(SDLK_SPACE, KEY_SPACE),
+    Same(SDLK_PAGEUP, KEY_PRIOR),
+    Same(SDLK_PAGEDOWN, KEY_NEXT),
+    Same(SDLK_END, KEY_END),
+    Same(SDLK_HOME, KEY_HOME),
+    Same(SDLK_LEFT, KEY_LEFT),
+    Same(SDLK_UP, KEY_UP),
+    Same(SDLK_RIGHT, KEY_RIGHT),
+    Same(SDLK_DOWN, KEY_DOWN),
+    Same(SDLK_PRINTSCREEN, KEY_SNAPSHOT),
+    Same(SDLK_INSERT, KEY_INSERT),
+    Same(SDLK_DELETE, KEY_DELETE),
     // The keypad digits and period: their own codes with Num Lock on, otherwise the navigation key
     // printed beside them.
-    {SDLK_KP_0, VK_NUMPAD0 + 0, VK_INSERT},
-    {SDLK_KP_1, VK_NUMPAD0 + 1, VK_END},
-    {SDLK_KP_2, VK_NUMPAD0 + 2, VK_DOWN},
-    {SDLK_KP_3, VK_NUMPAD0 + 3, VK_NEXT},
-    {SDLK_KP_4, VK_NUMPAD0 + 4, VK_LEFT},
-    {SDLK_KP_5, VK_NUMPAD0 + 5, VK_CLEAR},
-    {SDLK_KP_6, VK_NUMPAD0 + 6, VK_RIGHT},
-    {SDLK_KP_7, VK_NUMPAD0 + 7, VK_HOME},
-    {SDLK_KP_8, VK_NUMPAD0 + 8, VK_UP},
-    {SDLK_KP_9, VK_NUMPAD0 + 9, VK_PRIOR},
-    {SDLK_KP_PERIOD, VK_DECIMAL, VK_DELETE},
-    Same(SDLK_KP_MULTIPLY, 0x6A),
-    Same(SDLK_KP_PLUS, 0x6B),
-    Same(SDLK_KP_MINUS, 0x6D),
-    Same(SDLK_KP_DIVIDE, 0x6F),
-    Same(SDLK_F1, 0x70),
-    Same(SDLK_F2, 0x71),
-    Same(SDLK_F3, 0x72),
-    Same(SDLK_F4, 0x73),
-    Same(SDLK_F5, 0x74),
-    Same(SDLK_F6, 0x75),
-    Same(SDLK_F7, 0x76),
-    Same(SDLK_F8, 0x77),
-    Same(SDLK_F9, 0x78),
-    Same(SDLK_F10, 0x79),
-    Same(SDLK_F11, 0x7A),
-    Same(SDLK_F12, 0x7B),
-    Same(SDLK_NUMLOCKCLEAR, 0x90),
-    Same(SDLK_SCROLLLOCK, 0x91),
-    // The punctuation keys of the US layout (the VK_OEM codes).
-    Same(SDLK_SEMICOLON, 0xBA),
-    Same(SDLK_EQUALS, 0xBB),
-    Same(SDLK_COMMA, 0xBC),
-    Same(SDLK_MINUS, 0xBD),
-    Same(SDLK_PERIOD, 0xBE),
-    Same(SDLK_SLASH, 0xBF),
-    Same(SDLK_BACKQUOTE, 0xC0),
-    Same(SDLK_LEFTBRACKET, 0xDB),
-    Same(SDLK_BACKSLASH, 0xDC),
-    Same(SDLK_RIGHTBRACKET, 0xDD),
-    Same(SDLK_QUOTE, 0xDE),
+    {SDLK_KP_0, KEY_NUMPAD0 + 0, KEY_INSERT},
+    {SDLK_KP_1, KEY_NUMPAD0 + 1, KEY_END},
+    {SDLK_KP_2, KEY_NUMPAD0 + 2, KEY_DOWN},
+    {SDLK_KP_3, KEY_NUMPAD0 + 3, KEY_NEXT},
+    {SDLK_KP_4, KEY_NUMPAD0 + 4, KEY_LEFT},
+    {SDLK_KP_5, KEY_NUMPAD0 + 5, KEY_CLEAR},
+    {SDLK_KP_6, KEY_NUMPAD0 + 6, KEY_RIGHT},
+    {SDLK_KP_7, KEY_NUMPAD0 + 7, KEY_HOME},
+    {SDLK_KP_8, KEY_NUMPAD0 + 8, KEY_UP},
+    {SDLK_KP_9, KEY_NUMPAD0 + 9, KEY_PRIOR},
+    {SDLK_KP_PERIOD, KEY_DECIMAL, KEY_DELETE},
+    Same(SDLK_KP_MULTIPLY, KEY_MULTIPLY),
+    Same(SDLK_KP_PLUS, KEY_ADD),
+    Same(SDLK_KP_MINUS, KEY_SUBTRACT),
+    Same(SDLK_KP_DIVIDE, KEY_DIVIDE),
+    Same(SDLK_F1, KEY_F1 + 0),
+    Same(SDLK_F2, KEY_F1 + 1),
+    Same(SDLK_F3, KEY_F1 + 2),
+    Same(SDLK_F4, KEY_F1 + 3),
+    Same(SDLK_F5, KEY_F1 + 4),
+    Same(SDLK_F6, KEY_F1 + 5),
+    Same(SDLK_F7, KEY_F1 + 6),
+    Same(SDLK_F8, KEY_F1 + 7),
+    Same(SDLK_F9, KEY_F1 + 8),
+    Same(SDLK_F10, KEY_F1 + 9),
+    Same(SDLK_F11, KEY_F1 + 10),
+    Same(SDLK_F12, KEY_F1 + 11),
+    Same(SDLK_NUMLOCKCLEAR, KEY_NUMLOCK),
+    Same(SDLK_SCROLLLOCK, KEY_SCROLL),
+    // The punctuation keys of the US layout.
+    Same(SDLK_SEMICOLON, KEY_OEM_1),
+    Same(SDLK_EQUALS, KEY_OEM_PLUS),
+    Same(SDLK_COMMA, KEY_OEM_COMMA),
+    Same(SDLK_MINUS, KEY_OEM_MINUS),
+    Same(SDLK_PERIOD, KEY_OEM_PERIOD),
+    Same(SDLK_SLASH, KEY_OEM_2),
+    Same(SDLK_BACKQUOTE, KEY_OEM_3),
+    Same(SDLK_LEFTBRACKET, KEY_OEM_4),
+    Same(SDLK_BACKSLASH, KEY_OEM_5),
+    Same(SDLK_RIGHTBRACKET, KEY_OEM_6),
+    Same(SDLK_QUOTE, KEY_OEM_7),
 };
 
 } // namespace

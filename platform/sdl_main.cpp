@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "platform/sdl_keys.h"
+#include "platform/window_names.h"
 #include "world/world.h"
 
 namespace {
@@ -66,7 +67,7 @@ int main(int, char **) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 
-  SDL_Window *window = SDL_CreateWindow("Quorvale Game Engine", desktop.x, desktop.y, desktop.w, desktop.h,
+  SDL_Window *window = SDL_CreateWindow(QUORVALE_WINDOW_TITLE, desktop.x, desktop.y, desktop.w, desktop.h,
                                         SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SHOWN);
   if (!window)
     return Fail("cannot create the window");

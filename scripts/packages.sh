@@ -1,5 +1,5 @@
 # Installs the given Debian packages that are missing, after one apt-get update; sourced by the scripts.
-# shellcheck shell=bash disable=SC2034 # the arrays are read by the scripts that source this file
+# shellcheck shell=bash disable=SC2034
 quorvale_install_missing() {
   local missing=()
   local package
@@ -33,6 +33,6 @@ QUORVALE_WEB_PACKAGES=("${QUORVALE_BUILD_TOOLS[@]}" emscripten node-acorn python
 # Chromium and npm for the browser tests.
 QUORVALE_TEST_PACKAGES=("${QUORVALE_GAME_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils libx11-dev libxfixes-dev
+  xvfb xauth xdotool x11-utils libx11-dev libxfixes-dev shellcheck
   g++-mingw-w64-x86-64-posix wine wine64
   "${QUORVALE_WEB_PACKAGES[@]}" chromium npm)

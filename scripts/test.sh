@@ -1,34 +1,76 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything from scratch and runs every test: the normal build,
-# the Windows build under Wine, the sanitizer build, the fuzz target and one short benchmark run, then
-# the web build with its browser tests and browser benchmark.
+# Installs what is missing, builds everything and runs every test: shellcheck on the scripts, the
+# normal build, the Windows build under Wine, the sanitizer build, the fuzz target and one short
+# benchmark run, then the web build with its browser tests and one short browser benchmark. By default every build folder starts from scratch (as CI runs it); --keep reuses them
+# for a quick local loop.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+
+keep=no
+case "${1:-}" in
+"") ;;
+--keep) keep=yes ;;
+*)
+  echo "usage: bash scripts/test.sh [--keep]" >&2
+  exit 2
+  ;;
+esac
+
 # shellcheck source=scripts/packages.sh
 source scripts/packages.sh
 quorvale_install_missing "${QUORVALE_TEST_PACKAGES[@]}"
 
 jobs=$(nproc)
 out=${QUORVALE_BUILD_ROOT:-$root/build}
-rm -rf "$out/windows" "$out/test" "$out/sanitize" "$out/fuzz" "$out/web-test"
+# The build root is removed from below, so it must be an absolute folder of its own, never / or $HOME.
+case "$out" in
+/*) ;;
+*)
+  echo "QUORVALE_BUILD_ROOT must be an absolute path: '$out'" >&2
+  exit 2
+  ;;
+esac
+out=$(realpath -m "$out")
+if [ "$out" = / ] || [ "$out" = "$(realpath -m "${HOME:-/}")" ] || [ "$out" = "$(dirname "$root")" ]; then
+  echo "refusing to use '$out' as the build root" >&2
+  exit 2
+fi
+
+fresh() {
+  local folder=$out/$1
+  if [ "$keep" = no ]; then
+    rm -rf -- "$folder"
+  fi
+}
+
+echo "== Shell scripts (shellcheck)"
+mapfile -t scripts < <(find . \( -name .git -o -name build -o -name dist -o -name node_modules \) -prune -o \
+  -name '*.sh' -print | sort)
+shellcheck -x .ci/run
+shellcheck -x "${scripts[@]}"
+echo "${#scripts[@]} scripts and .ci/run clean"
 
 echo "== Windows build (MinGW-w64)"
+fresh windows
 cmake -S . -B "$out/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$out/windows" -j "$jobs"
 
 echo "== Normal build and every test"
+fresh test
 cmake -S . -B "$out/test" -DQUORVALE_WINDOWS_BUILD_DIR="$out/windows"
 cmake --build "$out/test" -j "$jobs"
 ctest --test-dir "$out/test" --output-on-failure -j "$jobs"
 
 echo "== Sanitizer build (address, undefined)"
+fresh sanitize
 cmake -S . -B "$out/sanitize" -DQUORVALE_SANITIZE=ON -DQUORVALE_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
 cmake --build "$out/sanitize" -j "$jobs"
 ASAN_OPTIONS=halt_on_error=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir "$out/sanitize" --output-on-failure -j "$jobs" -LE 'wine|desktop'
 
 echo "== Fuzz target (libFuzzer)"
+fresh fuzz
 CC=clang CXX=clang++ cmake -S . -B "$out/fuzz" -DQUORVALE_FUZZ=ON -DQUORVALE_TESTS=OFF -DQUORVALE_BENCHMARKS=OFF
 cmake --build "$out/fuzz" -j "$jobs" --target fuzz_world
 bash fuzz/run.sh "$out/fuzz/fuzz/fuzz_world" "${QUORVALE_FUZZ_SECONDS:-60}"
@@ -37,10 +79,11 @@ echo "== Benchmark, once, briefly (times not judged)"
 "$out/test/bench/quorvale_bench" --benchmark_min_time=0.01
 
 # ---- Web: the browser build (Emscripten) and its tests in headless Chromium -------------------------
-# The page is built by the web command itself; the native build then runs the tests labelled web
-# against it. Debian's emscripten ships its system libraries prebuilt; with an empty Emscripten cache
-# the first build compiles them first (see docs/web.md).
+# The web command itself builds the page; the native build then runs the tests labelled web against
+# it. Debian's emscripten ships its system libraries prebuilt, so no library is compiled here (with
+# an empty Emscripten cache the first build would compile them first: see docs/web.md).
 echo "== Web build (Emscripten) and browser tests (headless Chromium)"
+fresh web-test
 QUORVALE_WEB_BUILD_DIR="$out/web-test" QUORVALE_WEB_PAGE_DIR="$out/web-test/page" bash scripts/web.sh --build
 (cd tests/web && npm ci --no-audit --no-fund)
 cmake -S . -B "$out/test" -DQUORVALE_WEB_BUILD_DIR="$out/web-test"

@@ -111,8 +111,8 @@ void PrintState(int frames) {
   // The player is the negated camera; its cell is the one the rules test for a move of zero.
   const double playerX = -cam.position.x;
   const double playerY = -cam.position.y;
-  const int cellX = static_cast<int>(-(cam.position.x - 0.1) * 5);
-  const int cellY = static_cast<int>(-(cam.position.y - 0.1) * 5);
+  const int cellX = PlayerCell(cam.position.x);
+  const int cellY = PlayerCell(cam.position.y);
   std::printf("frames %d\n", frames);
   std::printf("position");
   PrintCoordinate(playerX);

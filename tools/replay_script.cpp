@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "world/keys.h"
+
 namespace {
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -41,11 +43,12 @@ struct NamedKey {
 
 // Names beyond the single letters, digits, KP0..KP9 and F1..F12; upper case.
 const NamedKey NAMED_KEYS[] = {
-    {"BACKSPACE", 0x08}, {"TAB", 0x09},     {"ENTER", 0x0D},    {"RETURN", 0x0D}, {"SHIFT", 0x10},
-    {"CTRL", 0x11},      {"CONTROL", 0x11}, {"ALT", 0x12},      {"ESCAPE", 0x1B}, {"ESC", 0x1B},
-    {"SPACE", 0x20},     {"PAGEUP", 0x21},  {"PAGEDOWN", 0x22}, {"END", 0x23},    {"HOME", 0x24},
-    {"LEFT", 0x25},      {"UP", 0x26},      {"RIGHT", 0x27},    {"DOWN", 0x28},   {"INSERT", 0x2D},
-    {"DELETE", 0x2E},    {"NONE", 0},
+    {"BACKSPACE", KEY_BACK}, {"TAB", KEY_TAB},      {"ENTER", KEY_RETURN},    {"RETURN", KEY_RETURN},
+    {"SHIFT", KEY_SHIFT},    {"CTRL", KEY_CONTROL}, {"CONTROL", KEY_CONTROL}, {"ALT", KEY_MENU},
+    {"ESCAPE", KEY_ESCAPE},  {"ESC", KEY_ESCAPE},   {"SPACE", KEY_SPACE},     {"PAGEUP", KEY_PRIOR},
+    {"PAGEDOWN", KEY_NEXT},  {"END", KEY_END},      {"HOME", KEY_HOME},       {"LEFT", KEY_LEFT},
+    {"UP", KEY_UP},          {"RIGHT", KEY_RIGHT},  {"DOWN", KEY_DOWN},       {"INSERT", KEY_INSERT},
+    {"DELETE", KEY_DELETE},  {"NONE", 0},
 };
 
 bool ParseToken(const std::string &token, ReplayStep *step, std::string *error) {
@@ -113,9 +116,9 @@ int ReplayKeyCode(const std::string &name) {
     return key[0];
   int number = 0;
   if (key.size() == 3 && key.compare(0, 2, "KP") == 0 && IsDigit(key[2]))
-    return 0x60 + (key[2] - '0');
+    return KEY_NUMPAD0 + (key[2] - '0');
   if (key.size() >= 2 && key[0] == 'F' && ParseNumber(key.substr(1), 1, 12, &number) && key[1] != '0')
-    return 0x70 + number - 1;
+    return KEY_F1 + number - 1;
   for (const NamedKey &named : NAMED_KEYS)
     if (key == named.name)
       return named.code;

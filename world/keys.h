@@ -7,7 +7,15 @@ constexpr int KEY_D = 0x44;
 constexpr int KEY_S = 0x53;
 constexpr int KEY_W = 0x57;
 
+constexpr int KEY_BACK = 0x08;
+constexpr int KEY_TAB = 0x09;
 constexpr int KEY_CLEAR = 0x0C;
+constexpr int KEY_RETURN = 0x0D;
+constexpr int KEY_SHIFT = 0x10;
+constexpr int KEY_CONTROL = 0x11;
+constexpr int KEY_MENU = 0x12; // Alt
+constexpr int KEY_PAUSE = 0x13;
+constexpr int KEY_CAPITAL = 0x14; // Caps Lock
 constexpr int KEY_ESCAPE = 0x1B;
 constexpr int KEY_SPACE = 0x20;
 constexpr int KEY_PRIOR = 0x21;
@@ -18,6 +26,7 @@ constexpr int KEY_LEFT = 0x25;
 constexpr int KEY_UP = 0x26;
 constexpr int KEY_RIGHT = 0x27;
 constexpr int KEY_DOWN = 0x28;
+constexpr int KEY_SNAPSHOT = 0x2C; // Print Screen
 constexpr int KEY_INSERT = 0x2D;
 constexpr int KEY_DELETE = 0x2E;
 
@@ -36,3 +45,16 @@ constexpr int KEY_DIVIDE = 0x6F;
 constexpr int KEY_F1 = 0x70;
 constexpr int KEY_NUMLOCK = 0x90;
 constexpr int KEY_SCROLL = 0x91;
+
+// The punctuation keys of the US layout.
+constexpr int KEY_OEM_1 = 0xBA;    // ;
+constexpr int KEY_OEM_PLUS = 0xBB; // =
+constexpr int KEY_OEM_COMMA = 0xBC;
+constexpr int KEY_OEM_MINUS = 0xBD;
+constexpr int KEY_OEM_PERIOD = 0xBE;
+constexpr int KEY_OEM_2 = 0xBF; // /
+constexpr int KEY_OEM_3 = 0xC0; // `
+constexpr int KEY_OEM_4 = 0xDB; // [
+constexpr int KEY_OEM_5 = 0xDC; // backslash
+constexpr int KEY_OEM_6 = 0xDD; // ]
+constexpr int KEY_OEM_7 = 0xDE; // '

@@ -1,17 +1,8 @@
 // Input: one frame of movement from the key table, then the player's meetings with creatures.
+#include "world/keys.h"
 #include "world/world.h"
 
 namespace {
-
-// Virtual-key codes of the movement keys.
-constexpr int KEY_D = 0x44;
-constexpr int KEY_A = 0x41;
-constexpr int KEY_W = 0x57;
-constexpr int KEY_S = 0x53;
-constexpr int KEY_NUMPAD2 = 0x62;
-constexpr int KEY_NUMPAD4 = 0x64;
-constexpr int KEY_NUMPAD6 = 0x66;
-constexpr int KEY_NUMPAD8 = 0x68;
 
 // Anything outside the grid in use is solid, whatever the table holds there.
 bool IsWalkable(int cx, int cy) {
@@ -32,11 +23,12 @@ void Move() {
 
   double nx = cam.position.x + dx;
   double ny = cam.position.y + dy;
-  if (!(nx < 0.1) || !(ny < 0.1) || !(nx > -X_SIZE * 0.2 + 0.1) || !(ny > -Y_SIZE * 0.2 + 0.1))
+  if (!(nx < HALF_CELL) || !(ny < HALF_CELL) || !(nx > -X_SIZE * CELL_SIZE + HALF_CELL) ||
+      !(ny > -Y_SIZE * CELL_SIZE + HALF_CELL))
     return;
   // The edge tests above bound these products, so the conversions cannot overflow.
-  int cx = static_cast<int>(-((cam.position.x - 0.1) + dx) * 5);
-  int cy = static_cast<int>(-((cam.position.y - 0.1) + dy) * 5);
+  int cx = PlayerCell(cam.position.x, dx);
+  int cy = PlayerCell(cam.position.y, dy);
   if (!IsWalkable(cx, cy))
     return;
   cam.position.x = nx;
@@ -48,9 +40,10 @@ void Encounter() {
     Entity &creature = entities[i];
     if (creature.strength < 0)
       continue;
-    double ex = creature.x + 5 * cam.position.x;
-    double ey = creature.y + 5 * cam.position.y;
-    if (!(ex < 0.5 && ex > -0.5 && ey < 0.5 && ey > -0.5))
+    // The distance along each axis in cells: the player stands at the negated camera position.
+    double ex = creature.x + CELLS_PER_UNIT * cam.position.x;
+    double ey = creature.y + CELLS_PER_UNIT * cam.position.y;
+    if (!(ex < MEETING_DISTANCE && ex > -MEETING_DISTANCE && ey < MEETING_DISTANCE && ey > -MEETING_DISTANCE))
       continue;
     if (creature.strength > 4) {
       --NUMBER_ENEMIES;
@@ -64,6 +57,10 @@ void Encounter() {
 }
 
 } // namespace
+
+int PlayerCell(double cameraCoordinate, double step) {
+  return static_cast<int>(-((cameraCoordinate - HALF_CELL) + step) * CELLS_PER_UNIT);
+}
 
 void Input() {
   Move();

@@ -4,11 +4,26 @@
 
 #include <cstdint>
 
+// ---- Constants ----
+
 constexpr int CELL_WALL = 0;
 constexpr int CELL_FLOOR = 1;
+// Capacities of the grid and creature tables; the loader clamps the settings to them.
 constexpr int MAP_DIM = 250;
 constexpr int MAX_ENTITIES = 50;
+
+// World units: cell (x, y) is centred on (CELL_SIZE * x, CELL_SIZE * y). The derived sizes are exact
+// (0.1, 5, 0.05 and 0.5 to the last bit), so the rules and the renderer compute exactly what the plain
+// numbers would give.
 constexpr double CELL_SIZE = 0.2;
+constexpr double HALF_CELL = CELL_SIZE / 2;
+constexpr double CELLS_PER_UNIT = 1 / CELL_SIZE;
+// Half the side of the player's and the creatures' markers.
+constexpr double MARKER_HALF_SIZE = CELL_SIZE / 4;
+// The player meets a creature when both axes are closer than this, in cells.
+constexpr double MEETING_DISTANCE = HALF_CELL / CELL_SIZE;
+static_assert(HALF_CELL == 0.1 && CELLS_PER_UNIT == 5 && MARKER_HALF_SIZE == 0.05 && MEETING_DISTANCE == 0.5,
+              "the named sizes must keep the rules' arithmetic exactly as it was");
 
 class Vector {
 public:
@@ -39,23 +54,41 @@ struct Entity {
   std::int32_t strength;
 };
 
-extern bool bQuit;
-extern bool keys[256];
-extern int PCStrength;
-extern int PCSpeed;
-extern int map[MAP_DIM][MAP_DIM];
-extern Entity entities[MAX_ENTITIES];
+// ---- Process-wide variables ----
+// One set for the whole process, read and written by the loader, the generator, the rules, the
+// renderer and the shells alike. Anything added here must also be added to ResetWorld in
+// tests/support/world_reset.h, which tests and the fuzz target use to start each world afresh.
+
+// Settings, read from "setup.txt" by LoadGameModules.
 extern int X_SIZE;
 extern int Y_SIZE;
 extern float ZOOM;
 extern int NUMBER_ENTITIES;
+extern int PCSpeed;
+
+// The state of one game.
+// Set to end the game: by Escape or closing the window, and also when the player meets a stronger
+// enemy (a lost game ends like a quit).
+extern bool bQuit;
+// Held keys by Windows virtual-key code (world/keys.h), filled by the shell.
+extern bool keys[256];
+extern int PCStrength;
+extern int map[MAP_DIM][MAP_DIM];
+extern Entity entities[MAX_ENTITIES];
+// Enemies still on the board. InitMap adds the enemies it places to this rather than resetting it.
 extern int NUMBER_ENEMIES;
+// The camera looks at the player, who stays at the centre of the screen: the player's position in
+// world units is the negated camera position, -cam.position.
 extern Camera cam;
+
 extern const double PI;
 
 // Reads "setup.txt" from the working directory into the five settings.
 void LoadGameModules();
 // Fills the grid with floor and wall and places the creatures.
 void InitMap();
+// The cell index along one axis of the player after a step of `step` (0 for where the player stands),
+// from the camera coordinate of that axis. Callers check the grid's bounds.
+int PlayerCell(double cameraCoordinate, double step = 0);
 // Applies one frame of the rules: movement from the held keys, then encounters.
 void Input();

@@ -7,22 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/palette.h"
 #include "tests/support/world_reset.h"
-
-// A colour as the renderer sets it, in 0..1 per channel.
-struct Colour {
-  float r;
-  float g;
-  float b;
-};
-
-constexpr Colour BLACK{0, 0, 0};
-constexpr Colour FLOOR_GREY{0.4f, 0.4f, 0.4f};
-constexpr Colour FLOOR_LIGHT_BLUE{0.4f, 0.4f, 1.0f};
-constexpr Colour PLAYER_GREY{0.7f, 0.7f, 0.7f};
-constexpr Colour PLAYER_RED{1, 0, 0};
-constexpr Colour FOOD_BROWN{0.6f, 0.25f, 0};
-constexpr Colour ENEMY_GREEN{0, 1, 0};
 
 // One pixel of the frame, 0..255 per channel.
 struct Pixel {

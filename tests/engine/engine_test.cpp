@@ -5,6 +5,7 @@
 #include "engine/gl.h"
 #include "engine_fixture.h"
 #include "platform/headless_context.h"
+#include "world/keys.h"
 #include "world/world.h"
 
 namespace {
@@ -114,7 +115,7 @@ TEST_F(EngineCycleTest, AppliesTheRulesBeforeDrawing) {
   map[1][0] = CELL_WALL;
   PutPlayerOnCell(0, 0);
   PCSpeed = 50;
-  keys[0x41] = true; // A: the view moves right, the player left, up to the cell's edge
+  keys[KEY_A] = true; // the view moves right, the player left, up to the cell's edge
   EngineCycle();
   EXPECT_NEAR(cam.position.x, 0.05, 1e-6);
   const Frame moved = ReadFrame(WIDTH, HEIGHT);

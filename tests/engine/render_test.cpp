@@ -173,10 +173,35 @@ TEST_F(RenderTest, ZoomOutsideTheDepthRangeGivesABlackFrame) {
         ++lit;
     EXPECT_EQ(lit, 0) << "ZOOM " << zoom;
   }
-  // Just inside the far plane the world still shows: the grid is about 20 pixels across.
-  ZOOM = 99;
-  const Frame frame = Draw();
-  EXPECT_TRUE(ShowsColour(frame.at(WIDTH / 2 + 4, HEIGHT / 2 + 4), FLOOR_GREY));
+  // Up to the far plane itself the world still shows (100 is the largest whole ZOOM that does, as the
+  // README and HOWTOPLAY.txt tell players): the grid is about 20 pixels across.
+  for (const float zoom : {99.0f, 100.0f}) {
+    ZOOM = zoom;
+    const Frame frame = Draw();
+    EXPECT_TRUE(ShowsColour(frame.at(WIDTH / 2 + 4, HEIGHT / 2 + 4), FLOOR_GREY)) << "ZOOM " << zoom;
+  }
 }
 
 } // namespace
+
+// The colours the README's table promises, as 8-bit channels: a changed palette shows here first.
+TEST(Palette, BytesAreTheColoursPlayersAreTold) {
+  const struct {
+    const char *name;
+    Colour colour;
+    int r, g, b;
+  } cases[] = {
+      {"black", BLACK, 0, 0, 0},
+      {"floor grey", FLOOR_GREY, 102, 102, 102},
+      {"floor light blue", FLOOR_LIGHT_BLUE, 102, 102, 255},
+      {"player grey", PLAYER_GREY, 178, 178, 178},
+      {"player red", PLAYER_RED, 255, 0, 0},
+      {"food brown", FOOD_BROWN, 153, 64, 0},
+      {"enemy green", ENEMY_GREEN, 0, 255, 0},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(ChannelByte(c.colour.r), c.r) << c.name;
+    EXPECT_EQ(ChannelByte(c.colour.g), c.g) << c.name;
+    EXPECT_EQ(ChannelByte(c.colour.b), c.b) << c.name;
+  }
+}

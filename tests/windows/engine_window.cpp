@@ -9,8 +9,10 @@
 #endif
 #include <windows.h>
 
+#include "platform/window_names.h"
+
 int main(int argc, char **argv) {
-  HWND window = FindWindowA("Engine", NULL);
+  HWND window = FindWindowA(QUORVALE_WINDOW_CLASS, NULL);
   if (window == NULL) {
     std::printf("no window of class Engine\n");
     return 1;

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/world_reset.h"
+#include "world/keys.h"
 #include "world/world.h"
 
 namespace {
 
-constexpr int D = 0x44, A = 0x41, W = 0x57, S = 0x53;
-constexpr int KP2 = 0x62, KP4 = 0x64, KP6 = 0x66, KP8 = 0x68;
+// Short names for the case tables.
+constexpr int D = KEY_D, A = KEY_A, W = KEY_W, S = KEY_S;
+constexpr int KP2 = KEY_NUMPAD2, KP4 = KEY_NUMPAD4, KP6 = KEY_NUMPAD6, KP8 = KEY_NUMPAD8;
+constexpr int UP = KEY_UP, RIGHT = KEY_RIGHT;
 
 // The single-precision step of PCSpeed 10, widened as the rules widen it.
 const double STEP = static_cast<double>(static_cast<float>(10 * 0.001));
@@ -65,11 +68,11 @@ struct KeyCase {
 
 TEST_F(Rules, KeysAndTheirPrecedence) {
   const KeyCase cases[] = {
-      {{D}, 10, +1, 0},         {{KP6}, 10, +1, 0},    {{A}, 10, -1, 0},    {{KP4}, 10, -1, 0},
-      {{W}, 10, 0, +1},         {{KP8}, 10, 0, +1},    {{S}, 10, 0, -1},    {{KP2}, 10, 0, -1},
-      {{D, A}, 10, -1, 0},      {{KP6, A}, 10, -1, 0}, {{W, S}, 10, 0, -1}, {{D, W}, 10, +1, +1},
-      {{A, S}, 10, -1, -1},     {{D}, -10, -1, 0},     {{W}, -10, 0, -1},   {{D, W}, 0, 0, 0},
-      {{0x26, 0x27}, 10, 0, 0}, // arrow keys do nothing
+      {{D}, 10, +1, 0},        {{KP6}, 10, +1, 0},    {{A}, 10, -1, 0},    {{KP4}, 10, -1, 0},
+      {{W}, 10, 0, +1},        {{KP8}, 10, 0, +1},    {{S}, 10, 0, -1},    {{KP2}, 10, 0, -1},
+      {{D, A}, 10, -1, 0},     {{KP6, A}, 10, -1, 0}, {{W, S}, 10, 0, -1}, {{D, W}, 10, +1, +1},
+      {{A, S}, 10, -1, -1},    {{D}, -10, -1, 0},     {{W}, -10, 0, -1},   {{D, W}, 0, 0, 0},
+      {{UP, RIGHT}, 10, 0, 0}, // arrow keys do nothing
   };
   for (const KeyCase &c : cases) {
     SetUp();
