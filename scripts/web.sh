@@ -32,7 +32,7 @@ page=$(cd "$page" && pwd)
 export NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
 log=$build/web-build.log
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  echo "Building the web page in $page (the first time takes a few minutes)..."
+  echo "Building the web page in $page (the first time takes a minute)..."
   if ! emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVALE_WEB_PAGE_DIR="$page" \
     -DQUORVALE_BENCHMARKS=OFF >"$log" 2>&1; then
     cat "$log" >&2

@@ -317,6 +317,10 @@ async function scenarioSettings() {
   const defaults = readFileSync(path.join(env('QUORVALE_SOURCE_DIR'), 'setup.txt'), 'utf8')
     .split(/\r?\n/).slice(0, 5).map((line) => String(parseInt(line, 10))).join(' ');
   expect((await formValues(page)) === defaults, `the form shows ${await formValues(page)}, not the defaults ${defaults}`);
+  // The start cell is floor: the shell drops the first value of Emscripten's rand, which is 0 on
+  // every build and would make it wall.
+  expectColour(await canvasPixel(page, (W >> 1) + Math.round(0.075 * pixelsPerUnit(H, 3)), H >> 1), C.FLOOR_GREY,
+    'the default world\'s start cell');
   await sleep(200);
   await page.screenshot({ path: path.resolve('web-screenshot.png') });
 
