@@ -30,9 +30,9 @@ QUORVALE_WEB_PACKAGES=("${QUORVALE_BUILD_TOOLS[@]}" emscripten node-acorn python
 
 # What the whole test run needs on top: test libraries, the fuzzer, the headless GL and PNG tools,
 # the X server and key driver, the Windows cross toolchain with Wine, and the web build with
-# Chromium and npm for the browser tests.
+# Chromium for the browser tests (npm comes with the machine's node, or see scripts/test.sh).
 QUORVALE_TEST_PACKAGES=("${QUORVALE_GAME_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils libx11-dev libxfixes-dev shellcheck
   g++-mingw-w64-x86-64-posix wine wine64
-  "${QUORVALE_WEB_PACKAGES[@]}" chromium npm)
+  "${QUORVALE_WEB_PACKAGES[@]}" chromium)

@@ -85,6 +85,9 @@ echo "== Benchmark, once, briefly (times not judged)"
 echo "== Web build (Emscripten) and browser tests (headless Chromium)"
 fresh web-test
 QUORVALE_WEB_BUILD_DIR="$out/web-test" QUORVALE_WEB_PAGE_DIR="$out/web-test/page" bash scripts/web.sh --build
+# Debian's nodejs comes without npm, which is then its own package; a node that brings npm (and
+# conflicts with Debian's package) needs none.
+command -v npm >/dev/null || quorvale_install_missing npm
 (cd tests/web && npm ci --no-audit --no-fund)
 cmake -S . -B "$out/test" -DQUORVALE_WEB_BUILD_DIR="$out/web-test"
 cmake --build "$out/test" -j "$jobs" --target web_reference
