@@ -26,6 +26,12 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     if (wParam < 256)
       keys[wParam] = false;
     return 0;
+  case WM_KILLFOCUS:
+    // A key let go in another window sends its key-up there, never here: release every key now, or
+    // the player would walk on with nobody pressing.
+    for (bool &key : keys)
+      key = false;
+    return DefWindowProc(window, message, wParam, lParam);
   default:
     return DefWindowProc(window, message, wParam, lParam);
   }

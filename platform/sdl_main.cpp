@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "engine/engine.h"
 #include "platform/sdl_keys.h"
@@ -10,6 +13,9 @@
 #include "world/world.h"
 
 namespace {
+
+// True from the moment the window is minimised or hidden until it is shown again.
+bool windowHidden = false;
 
 void RecordKey(const SDL_KeyboardEvent &event, bool down) {
   int code = WindowsKeyCode(event.keysym.sym, (event.keysym.mod & KMOD_NUM) != 0);
@@ -27,6 +33,11 @@ void HandleEvent(const SDL_Event &event) {
   case SDL_WINDOWEVENT:
     if (event.window.event == SDL_WINDOWEVENT_CLOSE)
       bQuit = true;
+    else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_HIDDEN)
+      windowHidden = true;
+    else if (event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+             event.window.event == SDL_WINDOWEVENT_EXPOSED)
+      windowHidden = false;
     break;
   case SDL_KEYDOWN:
     RecordKey(event.key, true);
@@ -48,11 +59,70 @@ int Fail(const char *what) {
   return 1;
 }
 
+const char *Environment(const char *name) {
+  const char *value = std::getenv(name);
+  return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
+// Starts SDL's video on a driver that shows a window to a person: x11 for DISPLAY, then wayland for
+// WAYLAND_DISPLAY. Left to itself SDL would fall back to its offscreen driver and run an invisible
+// game; a driver the user names in SDL_VIDEODRIVER is still honoured, offscreen included. On
+// failure prints one line naming the display tried and returns false.
+bool OpenDisplay() {
+  if (Environment("SDL_VIDEODRIVER") != nullptr) {
+    if (SDL_Init(SDL_INIT_VIDEO) == 0)
+      return true;
+    std::fprintf(stderr, "quorvale: cannot start the video driver \"%s\": %s\n",
+                 Environment("SDL_VIDEODRIVER"), SDL_GetError());
+    return false;
+  }
+  const char *x11 = Environment("DISPLAY");
+  const char *wayland = Environment("WAYLAND_DISPLAY");
+  if (x11 == nullptr && wayland == nullptr) {
+    std::fprintf(stderr, "quorvale: no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set\n");
+    return false;
+  }
+  std::string tried;
+  const struct {
+    const char *display;
+    const char *driver;
+    const char *variable;
+  } choices[] = {{x11, "x11", "DISPLAY"}, {wayland, "wayland", "WAYLAND_DISPLAY"}};
+  for (const auto &choice : choices) {
+    if (choice.display == nullptr)
+      continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, choice.driver);
+    if (SDL_Init(SDL_INIT_VIDEO) == 0)
+      return true;
+    tried += std::string(tried.empty() ? "" : ", ") + choice.variable + "=" + choice.display + " (" +
+             SDL_GetError() + ")";
+    SDL_Quit();
+  }
+  std::fprintf(stderr, "quorvale: cannot open the display %s\n", tried.c_str());
+  return false;
+}
+
+// The world code stays silent about a missing settings file; the player gets one line saying where
+// the game looked. A folder named setup.txt opens but cannot be read, so one byte is read to tell.
+void HintWithoutSettings() {
+  std::FILE *file = std::fopen("setup.txt", "r");
+  bool readable = file != nullptr && (std::fgetc(file) != EOF || !std::ferror(file));
+  if (file != nullptr)
+    std::fclose(file);
+  if (readable)
+    return;
+  std::error_code error;
+  const std::string folder = std::filesystem::current_path(error).string();
+  std::fprintf(stderr,
+               "quorvale: no readable setup.txt in %s; every setting is 0, so the screen stays black\n",
+               error ? "the current folder" : folder.c_str());
+}
+
 } // namespace
 
 int main(int, char **) {
-  if (SDL_Init(SDL_INIT_VIDEO) != 0)
-    return Fail("cannot open the display");
+  if (!OpenDisplay())
+    return 1;
 
   // Created at the desktop's size as well as full screen: with no window manager, SDL leaves a
   // full-screen window at its creation size.
@@ -86,13 +156,15 @@ int main(int, char **) {
   int width = 0;
   int height = 0;
   SDL_GL_GetDrawableSize(window, &width, &height);
+  HintWithoutSettings();
   EngineStart(height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f);
 
   // One event per pass; a frame only when none is waiting. No swap interval is requested, so the
-  // buffer swap alone paces the game.
+  // buffer swap alone paces the game. While the window is minimised or hidden no frame could change
+  // anything (held keys were released with the focus), so the loop sleeps until the next event.
   while (!bQuit) {
     SDL_Event event;
-    if (SDL_PollEvent(&event)) {
+    if (windowHidden ? SDL_WaitEvent(&event) : SDL_PollEvent(&event)) {
       HandleEvent(event);
     } else {
       EngineCycle();

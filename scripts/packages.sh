@@ -29,10 +29,11 @@ QUORVALE_GAME_PACKAGES=("${QUORVALE_BUILD_TOOLS[@]}" build-essential pkg-config 
 QUORVALE_WEB_PACKAGES=("${QUORVALE_BUILD_TOOLS[@]}" emscripten node-acorn python3 nodejs)
 
 # What the whole test run needs on top: test libraries, the fuzzer, the headless GL and PNG tools,
-# the X server and key driver, the Windows cross toolchain with Wine, and the web build with
-# Chromium for the browser tests (npm comes with the machine's node, or see scripts/test.sh).
+# the X server, a window manager and a terminal to take the focus, the key driver, the Windows
+# cross toolchain with Wine, and the web build with Chromium for the browser tests (npm comes with
+# the machine's node, or see scripts/test.sh).
 QUORVALE_TEST_PACKAGES=("${QUORVALE_GAME_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils libx11-dev libxfixes-dev shellcheck
+  xvfb xauth openbox xterm xdotool x11-utils libx11-dev libxfixes-dev shellcheck
   g++-mingw-w64-x86-64-posix wine wine64
   "${QUORVALE_WEB_PACKAGES[@]}" chromium)

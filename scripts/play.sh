@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Plays Quorvale: installs what is missing, builds the game and starts it full screen.
 # Usage: bash scripts/play.sh [folder]. With a folder holding its own setup.txt the game reads that
-# one; otherwise it reads the repository's default setup.txt.
+# one; otherwise it reads the repository's default setup.txt. With QUORVALE_PLAY_BINARY naming a game
+# already built (the tests do), nothing is installed or built. A DISPLAY naming a display that is
+# gone is the game's to report: it stops with one line and exit code 1.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -23,6 +25,11 @@ if [ $# -gt 0 ]; then
   else
     echo "play.sh: '$1' holds no setup.txt; playing with the default settings of $root/setup.txt."
   fi
+fi
+
+if [ -n "${QUORVALE_PLAY_BINARY:-}" ]; then
+  cd "$folder"
+  exec "$QUORVALE_PLAY_BINARY"
 fi
 
 # shellcheck source=scripts/packages.sh

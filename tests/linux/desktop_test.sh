@@ -1,19 +1,33 @@
 #!/usr/bin/env bash
-# The Linux game end to end: the real binary on its own Xvfb server, driven by real key events.
-# Usage: desktop_test.sh SCENARIO GAME PROBE [REPO_ROOT BUILD_DIR]
-#   play          window covers the screen, first frame, D and the keypad move the world, Escape ends it
-#   close         the window manager's close request ends it
-#   lost          meeting a stronger enemy ends it by itself
-#   play_command  scripts/play.sh: no display, the user's own setup.txt, the default one
-# Every step has a deadline, and the X server, the game and the temporary folder are removed on any
-# exit, so a failing run leaves nothing behind.
+# The Linux game end to end: the real binary on its own Xvfb server, bare or under openbox, driven by
+# real key events. Usage: desktop_test.sh SCENARIO GAME WORLD_TOOL PROBE REPO_ROOT
+#   play               window covers the screen, first frame, D and the keypad move, Escape ends it
+#   close              the close request a window manager sends ends it
+#   lost               meeting a stronger enemy ends it by itself
+#   no_setup           no readable setup.txt: one line naming the folder, a black screen, Escape ends it
+#   signals            SIGTERM and SIGINT end it with exit code 0
+#   memory             thousands of frames with keys held leave the resident memory flat
+#   no_display         a dead DISPLAY or none: exit code 1 and one line; SDL_VIDEODRIVER=offscreen runs
+#   play_command       scripts/play.sh: no display, a dead one, the player's own setup.txt, the default
+#   harness            the colour check fails on a pixel it cannot read
+#   openbox_play       under openbox: full-screen state, first frame, D moves, Escape ends it
+#   openbox_close      under openbox: Alt+F4 ends it
+#   openbox_focus      under openbox: D held while an xterm takes the focus stops, and stays stopped
+#   openbox_minimised  under openbox: a minimised game is idle, and shows and moves once restored
+# Every check of a position waits for the frame that the generated world gives there, so a slow
+# machine is slower, not red. The watchdog and the cleanup of tests/support/desktop.sh leave no X
+# server, game or temporary folder behind.
 set -uo pipefail
 
 scenario=$1
 game=$2
-probe=$3
-root=${4:-}
-build=${5:-}
+world_tool=$3
+probe=$4
+root=$5
+
+# shellcheck source=tests/support/desktop.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/desktop.sh"
+desktop_begin "desktop-$scenario" "$probe" "${QUORVALE_DESKTOP_SECONDS:-120}"
 
 # 16:10, so that a wrong aspect ratio would show as oblong cells.
 SCREEN_W=800
@@ -23,285 +37,422 @@ CY=$((SCREEN_H / 2))
 # At ZOOM 3 one world unit is 250 / (3 tan 22.5 degrees) = 201 pixels: a cell is 40 pixels wide
 # and the player marker 20.
 CELL=40
+# A world whose row 0 is floor from the start to cell 11 and wall at cell 12, with no creature on it:
+# D walks to x = 2.3 and stops at the wall, A back to x = -0.1 at the grid's left edge.
+CORRIDOR=(40 49 3 20)
+CORRIDOR_ROW='^row +0 \.{12}#'
+AT_WALL=-2.3
+AT_LEFT_EDGE=0.1
 
-LIGHT_GREY="178 178 178"
-GREY="102 102 102"
-BLACK="0 0 0"
-GREEN="0 255 0"
-BROWN="153 64 0"
-# The colours of a board with no enemy left.
-RED="255 0 0"
-LIGHT_BLUE="102 102 255"
-
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvale-desktop.XXXXXX")
-xvfb_pid=
 game_pid=
-watchdog_pid=
 
-cleanup() {
-  if [ -n "$watchdog_pid" ]; then
-    kill "$watchdog_pid" 2>/dev/null
-    wait "$watchdog_pid" 2>/dev/null
-  fi
-  if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then
-    kill -KILL "$game_pid" 2>/dev/null
-    wait "$game_pid" 2>/dev/null
-  fi
-  if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'echo "FAIL ($scenario): out of time or interrupted" >&2; exit 1' INT TERM HUP
-
-# CTest's timeout kills without warning, which would leave the temporary folder; the watchdog ends
-# the run first, through the cleanup above.
-budget=${QUORVALE_DESKTOP_SECONDS:-60}
-(
-  trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
-  sleep "$budget" &
-  sleeper=$!
-  wait "$sleeper" && kill -TERM $$
-) &
-watchdog_pid=$!
-rm -f "$PWD/desktop-$scenario-failure.ppm"
-
-fail() {
-  echo "FAIL ($scenario): $*" >&2
-  if [ -f "$tmp/game.log" ]; then
-    echo "--- game output" >&2
-    cat "$tmp/game.log" >&2
-  fi
-  # The last screenshot stays beside the test's build output for a look at what went wrong.
-  local last
-  # shellcheck disable=SC2012 # the screenshots have plain names of our own
-  last=$(ls -t "$tmp"/*.ppm 2>/dev/null | head -n 1)
-  if [ -n "$last" ]; then
-    cp "$last" "$PWD/desktop-$scenario-failure.ppm" && echo "screenshot: $PWD/desktop-$scenario-failure.ppm" >&2
-  fi
-  exit 1
-}
-
-start_x() {
-  Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" +extension GLX -nolisten tcp -noreset \
-    3>"$tmp/display" 2>"$tmp/xvfb.log" &
-  xvfb_pid=$!
-  local deadline=$((SECONDS + 15))
-  until grep -q '^[0-9]\+$' "$tmp/display" 2>/dev/null; do
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
-    [ $SECONDS -lt $deadline ] || fail "Xvfb gave no display number"
-    sleep 0.05
-  done
-  DISPLAY=":$(head -n 1 "$tmp/display")"
-  export DISPLAY
-  unset WAYLAND_DISPLAY
-}
-
-# Starts the game in a fresh folder whose setup.txt holds the given lines.
+# start_game NAME SETTINGS...: a folder NAME whose setup.txt holds the given lines (none: no file),
+# its world as this runtime generates it in NAME/world.txt, and the game started there.
 start_game() {
-  mkdir -p "$tmp/play"
-  printf '%s\n' "$@" >"$tmp/play/setup.txt"
-  (cd "$tmp/play" && exec "$game") >"$tmp/game.log" 2>&1 &
+  dir=$desktop_tmp/$1
+  shift
+  mkdir -p "$dir"
+  [ $# -eq 0 ] || printf '%s\n' "$@" >"$dir/setup.txt"
+  (cd "$dir" && "$world_tool" >world.txt 2>world.log) || desktop_fail "quorvale-world failed: $(cat "$dir/world.log")"
+  (cd "$dir" && exec "$game") >"$dir/game.log" 2>&1 &
   game_pid=$!
+  desktop_track "$game_pid"
+  desktop_log "$dir/game.log"
 }
 
-# Prints the id of the game's window once it is mapped.
-find_window() {
-  local deadline=$((SECONDS + 20))
-  local window
-  while :; do
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its window appeared"
-    window=$(xdotool search --onlyvisible --name '^Quorvale Game Engine$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    [ $SECONDS -lt $deadline ] || fail "no window titled 'Quorvale Game Engine'"
-    sleep 0.1
+# expect_world REGEX...: each extended regular expression matches a line of the generated world, so
+# that a change of the C library's rand shows as such and not as a broken game.
+expect_world() {
+  local line
+  for line in "$@"; do
+    grep -Eq "$line" "$dir/world.txt" ||
+      desktop_fail "this runtime's world for $(tr '\n' ' ' <"$dir/setup.txt")lacks /$line/: $(grep -E '^(enemies|row +0 )' "$dir/world.txt" | tr '\n' ' ')"
   done
-  echo "$window"
 }
 
-shot() { "$probe" shot "$tmp/$1.ppm" || fail "cannot take screenshot $1"; }
-pixel() { "$probe" pixel "$tmp/$1.ppm" "$2" "$3"; }
-
-# expect_colour SHOT X Y "R G B" WHAT: the pixel is that colour, give or take rounding.
-expect_colour() {
-  local got
-  got=$(pixel "$1" "$2" "$3")
-  read -r r g b <<<"$got"
-  read -r er eg eb <<<"$4"
-  if [ $((r - er)) -lt -2 ] || [ $((r - er)) -gt 2 ] || [ $((g - eg)) -lt -2 ] || [ $((g - eg)) -gt 2 ] ||
-    [ $((b - eb)) -lt -2 ] || [ $((b - eb)) -gt 2 ]; then
-    fail "$5: pixel ($2, $3) of $1 is ($got), expected ($4)"
-  fi
-}
-
-# wait_frame NAME [PLAYER_COLOUR]: waits until a frame with the player marker at the centre is on
-# the screen, as screenshot NAME.
+# wait_frame NAME CAMX CAMY [SECONDS]: the frame of the game's world with the camera there.
 wait_frame() {
-  local deadline=$((SECONDS + 20))
-  while :; do
-    shot "$1"
-    [ "$(pixel "$1" $CX $CY)" = "${2:-$LIGHT_GREY}" ] && return
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its first frame"
-    [ $SECONDS -lt $deadline ] || fail "no frame with the player at the centre"
-    sleep 0.1
-  done
+  desktop_wait_frame "$1" "$dir/world.txt" "$2" "$3" "${4:-30}" "$game_pid" ||
+    desktop_fail "no frame with the camera at ($2, $3) within ${4:-30} s: $(cat "$desktop_tmp/$1.txt")"
+  desktop_pass "$1: $(tail -n 1 "$desktop_tmp/$1.txt")"
 }
 
-# Sets exit_code once the game has ended, failing if it is still running after the given seconds.
-wait_exit() {
-  local deadline=$((SECONDS + $1))
-  while kill -0 "$game_pid" 2>/dev/null; do
-    [ $SECONDS -lt $deadline ] || fail "the game is still running after $1 seconds"
-    sleep 0.05
-  done
-  wait "$game_pid"
-  exit_code=$?
-  game_pid=
+# expect_exit SECONDS CODE WHAT: the game ends within SECONDS with exit code CODE.
+expect_exit() {
+  desktop_wait_exit "$game_pid" "$1" || desktop_fail "the game is still running $1 s after $3"
+  [ "$desktop_status" -eq "$2" ] || desktop_fail "$3 ended the game with exit code $desktop_status, not $2"
+  desktop_pass "$3 ended the game with exit code $2"
 }
 
-# hold KEY SECONDS
-hold() {
-  xdotool keydown "$1" && sleep "$2" && xdotool keyup "$1"
-  # A few frames after the key-up, so the screenshot shows where the movement stopped.
-  sleep 0.2
+# expect_geometry WINDOW: the window covers the whole screen.
+expect_geometry() {
+  local geometry
+  geometry=$("$probe" geometry "$1")
+  [ "$geometry" = "0 0 $SCREEN_W $SCREEN_H $SCREEN_W $SCREEN_H" ] || desktop_fail "the window does not cover the screen: $geometry"
 }
 
-# Prints the horizontal shift that carries screenshot $1 onto $2 (world content moving left is
-# positive) and fails unless nearly all compared pixels match at it.
-world_shift() {
-  local result
-  result=$("$probe" shift "$tmp/$1.ppm" "$tmp/$2.ppm" 14) || fail "cannot compare $1 and $2"
-  read -r shift mismatch <<<"$result"
-  awk -v m="$mismatch" 'BEGIN { exit !(m < 0.05) }' || fail "$2 is not $1 shifted sideways ($result)"
-  echo "$shift"
+# walk_corridor: D walks to the wall, and back with A; a few thousand frames at speed 1.
+walk_corridor() {
+  desktop_key_down d
+  wait_frame at_wall "$AT_WALL" 0 60
+  desktop_key_up
+  desktop_key_down a
+  wait_frame at_left_edge "$AT_LEFT_EDGE" 0 60
+  desktop_key_up
 }
+
+# Resident memory of the game in kB, and its processor time in clock ticks.
+resident_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$game_pid/status"; }
+cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$game_pid/stat"; }
 
 scenario_play() {
-  start_x
-  # Row 0 of this world is floor for eleven cells to the right of the start, with no creature on it.
-  start_game 40 49 3 20 2
+  desktop_start_x $SCREEN_W $SCREEN_H
+  start_game play "${CORRIDOR[@]}" 10
+  expect_world '^enemies 10$' "$CORRIDOR_ROW"
   local window
-  window=$(find_window) || exit 1
-  [ "$("$probe" geometry "$window")" = "0 0 $SCREEN_W $SCREEN_H $SCREEN_W $SCREEN_H" ] ||
-    fail "the window does not cover the screen: $("$probe" geometry "$window")"
+  window=$(desktop_wait_window "$game_pid" 20) || exit 1
+  expect_geometry "$window"
   # There is no window manager: keys go to the window under the pointer.
   xdotool mousemove $CX $CY
 
-  wait_frame start
+  wait_frame start 0 0
   # The shell hides the cursor before it draws, so by the first frame it is gone.
-  [ "$("$probe" cursor)" = hidden ] || fail "the cursor is visible over the window"
-  expect_colour start $CX $CY "$LIGHT_GREY" "player at the centre"
-  expect_colour start $((CX + 15)) $CY "$GREY" "floor right of the player"
-  expect_colour start $((CX - 15)) $CY "$GREY" "floor left of the player"
-  expect_colour start $CX $((CY - 15)) "$GREY" "floor above the player"
-  expect_colour start $((CX - 30)) $CY "$BLACK" "nothing left of the grid"
-  expect_colour start $CX $((CY + 30)) "$BLACK" "nothing below the grid"
+  [ "$("$probe" cursor)" = hidden ] || desktop_fail "the cursor is visible over the window"
   # The marker is square: the projection uses the window's width-to-height ratio.
-  [ "$("$probe" run "$tmp/start.ppm" $CX $CY)" = "20 20" ] ||
-    fail "player marker is $("$probe" run "$tmp/start.ppm" $CX $CY) pixels, expected 20 20"
+  [ "$("$probe" run "$desktop_tmp/start.ppm" $CX $CY)" = "20 20" ] ||
+    desktop_fail "player marker is $("$probe" run "$desktop_tmp/start.ppm" $CX $CY) pixels, expected 20 20"
 
-  hold d 0.4
-  shot after_d
-  local moved
-  moved=$(world_shift start after_d) || exit 1
-  [ "$moved" -gt 0 ] || fail "holding D did not move the world left (shift $moved)"
-  expect_colour after_d $CX $CY "$LIGHT_GREY" "player still at the centre"
+  desktop_key_down d
+  wait_frame at_wall "$AT_WALL" 0
+  desktop_key_up
 
-  # Num Lock is off: keypad 6 is the right arrow, which the rules ignore; the key-up of D has
-  # also stopped the movement.
-  hold KP_Right 0.4
-  shot keypad_arrow
-  moved=$(world_shift after_d keypad_arrow) || exit 1
-  [ "$moved" -eq 0 ] || fail "keypad 6 without Num Lock moved the world (shift $moved)"
+  # Num Lock is off: keypad 4 is the left arrow, which the rules ignore.
+  desktop_key_down KP_Left
+  sleep 0.5
+  desktop_key_up
+  wait_frame keypad_arrow "$AT_WALL" 0 1
 
   xdotool key Num_Lock
-  hold KP_Right 0.4
-  shot keypad_six
-  moved=$(world_shift keypad_arrow keypad_six) || exit 1
-  [ "$moved" -gt 0 ] || fail "keypad 6 with Num Lock did not move the world (shift $moved)"
+  desktop_key_down KP_Left
+  wait_frame keypad_four "$AT_LEFT_EDGE" 0
+  desktop_key_up
   xdotool key Num_Lock
 
   xdotool key Escape
-  wait_exit 10
-  [ "$exit_code" -eq 0 ] || fail "Escape ended the game with exit code $exit_code"
+  expect_exit 10 0 Escape
 }
 
 scenario_close() {
-  start_x
-  start_game 40 30 3 20 10
+  desktop_start_x $SCREEN_W $SCREEN_H
+  start_game close 40 30 3 20 10
   local window
-  window=$(find_window) || exit 1
-  wait_frame start
-  "$probe" close "$window" || fail "cannot send the close request"
-  wait_exit 10
-  [ "$exit_code" -eq 0 ] || fail "closing the window ended the game with exit code $exit_code"
+  window=$(desktop_wait_window "$game_pid" 20) || exit 1
+  wait_frame start 0 0
+  "$probe" close "$window" || desktop_fail "cannot send the close request"
+  expect_exit 10 0 "the close request"
 }
 
 scenario_lost() {
-  start_x
+  desktop_start_x $SCREEN_W $SCREEN_H
   # A 5 by 10 world with two creatures: food far away and an enemy of strength 5 on cell (1, 0),
   # straight to the right of the start, which the player (strength 0) meets when holding D.
-  start_game 5 10 3 2 10
-  find_window >/dev/null
+  start_game lost 5 10 3 2 10
+  expect_world '^creature 1 1 0 5$' '^row +0 \.\.'
+  desktop_wait_window "$game_pid" 20 >/dev/null || exit 1
   xdotool mousemove $CX $CY
-  wait_frame start
-  expect_colour start $((CX + CELL)) $CY "$GREEN" "enemy right of the player"
-  sleep 0.5
-  kill -0 "$game_pid" 2>/dev/null || fail "the game ended before the player moved"
-  xdotool keydown d
-  wait_exit 10
-  [ "$exit_code" -eq 0 ] || fail "the lost game ended with exit code $exit_code"
+  wait_frame start 0 0
+  desktop_expect_colour start $((CX + CELL)) $CY ENEMY_GREEN "enemy right of the player"
+  desktop_key_down d
+  expect_exit 10 0 "meeting the stronger enemy"
+  desktop_key_up
+}
+
+scenario_no_setup() {
+  desktop_start_x $SCREEN_W $SCREEN_H
+  local case
+  # No file at all, and a folder in its place, which opens but cannot be read.
+  for case in missing folder; do
+    start_game "no_setup_$case"
+    [ $case = missing ] || mkdir "$dir/setup.txt"
+    desktop_wait_window "$game_pid" 20 >/dev/null || exit 1
+    xdotool mousemove $CX $CY
+    sleep 0.5
+    desktop_shot "black_$case"
+    desktop_expect_colour "black_$case" $CX $CY BLACK "centre of the empty world"
+    desktop_expect_colour "black_$case" 10 10 BLACK "corner of the empty world"
+    xdotool key Escape
+    expect_exit 10 0 "Escape without setup.txt ($case)"
+    if [ "$(wc -l <"$dir/game.log")" -ne 1 ] || ! grep -q "setup.txt.* $dir" "$dir/game.log"; then
+      desktop_fail "the game without setup.txt ($case) did not say so in one line naming $dir"
+    fi
+    desktop_pass "without setup.txt ($case): $(cat "$dir/game.log")"
+  done
+}
+
+scenario_signals() {
+  desktop_start_x $SCREEN_W $SCREEN_H
+  local signal
+  for signal in TERM INT; do
+    start_game "signal_$signal" 40 30 3 20 10
+    desktop_wait_window "$game_pid" 20 >/dev/null || exit 1
+    wait_frame "before_$signal" 0 0
+    kill -"$signal" "$game_pid"
+    expect_exit 5 0 "SIG$signal"
+    [ ! -e "/proc/$game_pid" ] || desktop_fail "the game's process is still there after SIG$signal"
+  done
+}
+
+scenario_memory() {
+  desktop_start_x $SCREEN_W $SCREEN_H
+  start_game memory "${CORRIDOR[@]}" 1
+  expect_world "$CORRIDOR_ROW"
+  desktop_wait_window "$game_pid" 20 >/dev/null || exit 1
+  xdotool mousemove $CX $CY
+  wait_frame start 0 0
+  sleep 1
+  local first last
+  first=$(resident_kb)
+  # At 0.001 a frame, 2.3 there and 2.4 back are 4700 frames.
+  walk_corridor
+  walk_corridor
+  last=$(resident_kb)
+  echo "      resident memory after the first frames $first kB, after some 9400 more frames $last kB"
+  [ $((last - first)) -le 4096 ] || desktop_fail "the resident memory grew from $first kB to $last kB"
+  xdotool key Escape
+  expect_exit 10 0 Escape
+}
+
+# A display number with no X server behind it.
+dead_display() {
+  local n=99
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  echo ":$n"
+}
+
+# expect_no_display NAME WHAT COMMAND...: the command ends within 5 s with exit code 1 and one line.
+expect_no_display() {
+  local name=$1 what=$2
+  shift 2
+  "$@" >"$desktop_tmp/$name.log" 2>&1 &
+  game_pid=$!
+  desktop_track "$game_pid"
+  desktop_wait_exit "$game_pid" 5 || desktop_fail "$what: still running after 5 s"
+  [ "$desktop_status" -eq 1 ] || desktop_fail "$what: exit code $desktop_status, not 1: $(cat "$desktop_tmp/$name.log")"
+  [ "$(wc -l <"$desktop_tmp/$name.log")" -eq 1 ] || desktop_fail "$what: not one line: $(cat "$desktop_tmp/$name.log")"
+  [ ! -e "/proc/$game_pid" ] || desktop_fail "$what: the process is still there"
+  desktop_pass "$what: exit code 1, $(cat "$desktop_tmp/$name.log")"
+}
+
+scenario_no_display() {
+  local dead
+  dead=$(dead_display)
+  # Settings of its own, so that the only line is about the display.
+  mkdir -p "$desktop_tmp/no_display"
+  printf '%s\n' 40 30 3 20 10 >"$desktop_tmp/no_display/setup.txt"
+  cd "$desktop_tmp/no_display" || exit 1
+  expect_no_display dead "DISPLAY=$dead" env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$dead" "$game"
+  grep -qF "$dead" "$desktop_tmp/dead.log" || desktop_fail "the line does not name the display $dead"
+  expect_no_display none "no display variable" env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$game"
+
+  # A driver the user names is honoured, the offscreen one too.
+  env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen "$game" >"$desktop_tmp/offscreen.log" 2>&1 &
+  game_pid=$!
+  desktop_track "$game_pid"
+  sleep 2
+  kill -0 "$game_pid" 2>/dev/null || desktop_fail "with SDL_VIDEODRIVER=offscreen the game ended: $(cat "$desktop_tmp/offscreen.log")"
+  kill -TERM "$game_pid"
+  expect_exit 5 0 "SIGTERM with SDL_VIDEODRIVER=offscreen"
 }
 
 scenario_play_command() {
-  if [ -z "$root" ] || [ -z "$build" ]; then
-    fail "play_command needs REPO_ROOT and BUILD_DIR"
-  fi
-  local output status
-
+  local output status dead
   # No display: one line, a failure, and nothing installed or built.
-  output=$(env -u DISPLAY -u WAYLAND_DISPLAY QUORVALE_BUILD_DIR="$tmp/unused-build" \
+  output=$(env -u DISPLAY -u WAYLAND_DISPLAY QUORVALE_BUILD_DIR="$desktop_tmp/unused-build" \
     bash "$root/scripts/play.sh" 2>&1)
   status=$?
-  [ "$status" -ne 0 ] || fail "play.sh without a display succeeded"
-  [ "$(printf '%s\n' "$output" | wc -l)" -eq 1 ] || fail "play.sh without a display said: $output"
-  [ ! -e "$tmp/unused-build" ] || fail "play.sh without a display started a build"
+  [ "$status" -eq 1 ] || desktop_fail "play.sh without a display ended with $status"
+  [ "$(printf '%s\n' "$output" | wc -l)" -eq 1 ] || desktop_fail "play.sh without a display said: $output"
+  [ ! -e "$desktop_tmp/unused-build" ] || desktop_fail "play.sh without a display started a build"
+  desktop_pass "play.sh without a display: $output"
 
-  start_x
+  # The game already built stands in for play.sh's own build: no package installed, no build tree
+  # shared with a parallel ctest.
+  export QUORVALE_PLAY_BINARY=$game
+  dead=$(dead_display)
+  output=$(cd "$desktop_tmp" && env -u WAYLAND_DISPLAY DISPLAY="$dead" bash "$root/scripts/play.sh" 2>&1)
+  status=$?
+  if [ "$status" -ne 1 ] || [ "$(printf '%s\n' "$output" | wc -l)" -ne 1 ] || [[ $output != *"$dead"* ]]; then
+    desktop_fail "play.sh with the dead display $dead ended with $status and said: $output"
+  fi
+  desktop_pass "play.sh with the dead display $dead: $output"
+
+  desktop_start_x $SCREEN_W $SCREEN_H
   # A folder with the player's own setup.txt: a grid of one cell and no creature, so no enemy is
   # left from the start: a red player on one light blue cell.
-  mkdir -p "$tmp/mine"
-  printf '1\n1\n3\n0\n10\n' >"$tmp/mine/setup.txt"
-  (cd "$tmp" && QUORVALE_BUILD_DIR="$build" exec bash "$root/scripts/play.sh" "$tmp/mine") \
-    >"$tmp/game.log" 2>&1 &
+  dir=$desktop_tmp/mine
+  mkdir -p "$dir"
+  printf '1\n1\n3\n0\n10\n' >"$dir/setup.txt"
+  (cd "$dir" && "$world_tool" >world.txt)
+  (cd "$desktop_tmp" && exec bash "$root/scripts/play.sh" "$dir") >"$dir/game.log" 2>&1 &
   game_pid=$!
-  find_window >/dev/null
+  desktop_track "$game_pid"
+  desktop_log "$dir/game.log"
+  desktop_wait_window "$game_pid" 20 >/dev/null || exit 1
   xdotool mousemove $CX $CY
-  wait_frame own "$RED"
-  expect_colour own $((CX + 15)) $CY "$LIGHT_BLUE" "the one floor cell"
-  expect_colour own $CX $((CY - CELL)) "$BLACK" "no cell above in the player's 1 by 1 grid"
+  wait_frame own 0 0
+  desktop_expect_colour own $CX $((CY - CELL)) BLACK "no cell above in the player's 1 by 1 grid"
   xdotool key Escape
-  wait_exit 10
-  [ "$exit_code" -eq 0 ] || fail "play.sh with the player's folder ended with exit code $exit_code"
+  expect_exit 10 0 "Escape in play.sh with the player's folder"
 
-  # No folder named: the repository's setup.txt, whose world has floor above the start and food
-  # three cells right of it on the row above.
-  (cd "$tmp" && QUORVALE_BUILD_DIR="$build" exec bash "$root/scripts/play.sh") >"$tmp/game.log" 2>&1 &
+  # No folder named: the repository's setup.txt.
+  dir=$desktop_tmp/default
+  mkdir -p "$dir"
+  (cd "$root" && "$world_tool" >"$dir/world.txt")
+  (cd "$desktop_tmp" && exec bash "$root/scripts/play.sh") >"$dir/game.log" 2>&1 &
   game_pid=$!
-  find_window >/dev/null
+  desktop_track "$game_pid"
+  desktop_log "$dir/game.log"
+  desktop_wait_window "$game_pid" 20 >/dev/null || exit 1
   xdotool mousemove $CX $CY
-  wait_frame default
-  expect_colour default $CX $((CY - CELL)) "$GREY" "floor above the start in the default world"
-  expect_colour default $((CX + 3 * CELL)) $((CY - CELL)) "$BROWN" "food at (3, 1) in the default world"
+  wait_frame default 0 0
   xdotool key Escape
-  wait_exit 10
-  [ "$exit_code" -eq 0 ] || fail "play.sh with the default settings ended with exit code $exit_code"
+  expect_exit 10 0 "Escape in play.sh with the default settings"
+}
+
+# The harness itself: the colour check passes on the right colour and fails, with the probe's
+# reason, on a wrong one and on every pixel it cannot read.
+scenario_harness() {
+  local shots=$desktop_tmp/harness
+  mkdir -p "$shots"
+  # A 2 by 1 screenshot: one black pixel, one floor grey pixel (0.4 of 255 is 102).
+  printf 'P6\n2 1\n255\n\000\000\000\146\146\146' >"$shots/small.ppm"
+  head -c 12 "$shots/small.ppm" >"$shots/short.ppm"
+  local expectation shot x y colour reason output status
+  while read -r expectation shot x y colour reason; do
+    output=$( (desktop_expect_colour "harness/$shot" "$x" "$y" "$colour" check) 2>&1)
+    status=$?
+    if [ "$expectation" = pass ]; then
+      [ $status -eq 0 ] || desktop_fail "$colour at ($x, $y) of $shot should pass: $output"
+    else
+      if [ $status -eq 0 ] || [[ $output != *"$reason"* ]]; then
+        desktop_fail "$colour at ($x, $y) of $shot should fail with '$reason', got $status: $output"
+      fi
+    fi
+    desktop_pass "$expectation: $colour at ($x, $y) of $shot${reason:+ ($reason)}"
+  done <<'EOF'
+pass small 0 0 BLACK
+pass small 1 0 FLOOR_GREY
+fail small 1 0 BLACK not BLACK
+fail small 0 0 FLOOR_GREY not FLOOR_GREY
+fail small 2 0 BLACK outside
+fail small 0 -1 BLACK outside
+fail short 0 0 BLACK cannot read
+fail missing 0 0 BLACK cannot read
+fail small 0 0 NO_SUCH_COLOUR no colour named
+EOF
+}
+
+# Under openbox the game must hold the keyboard focus for its keys.
+start_openbox_game() {
+  desktop_start_x $SCREEN_W $SCREEN_H openbox
+  start_game "$1" "${CORRIDOR[@]}" "$2"
+  expect_world '^enemies 10$' "$CORRIDOR_ROW"
+  window=$(desktop_wait_window "$game_pid" 20) || exit 1
+  desktop_focus "$window"
+}
+
+scenario_openbox_play() {
+  local window
+  start_openbox_game openbox_play 10
+  xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN ||
+    desktop_fail "the window is not in the full-screen state: $(xprop -id "$window" _NET_WM_STATE)"
+  wait_frame start 0 0
+  expect_geometry "$window"
+  desktop_key_down d
+  wait_frame at_wall "$AT_WALL" 0
+  desktop_key_up
+  xdotool key Escape
+  expect_exit 10 0 Escape
+}
+
+scenario_openbox_close() {
+  local window
+  start_openbox_game openbox_close 10
+  wait_frame start 0 0
+  xdotool key alt+F4
+  expect_exit 10 0 "Alt+F4"
+}
+
+scenario_openbox_focus() {
+  local window moved
+  start_openbox_game openbox_focus 1
+  desktop_start_xterm
+  desktop_focus "$window"
+  wait_frame start 0 0
+  desktop_key_down d
+  desktop_wait_change start moving 20
+  # D is still held while the xterm takes the focus, and let go there.
+  desktop_focus "$desktop_xterm"
+  desktop_key_up
+  desktop_shot away
+  moved=$(desktop_shift start away) || exit 1
+  # Short of the wall, which is 2.3 units or 462 pixels away, so that a key still held would have
+  # room to show.
+  if [ "$moved" -le 0 ] || [ "$moved" -ge 300 ]; then
+    desktop_fail "the world moved $moved pixels before the focus left"
+  fi
+  sleep 1
+  desktop_shot away_later
+  desktop_expect_still away away_later "with the focus on the xterm the picture kept changing"
+  desktop_pass "D held while the focus left: the world stopped after $moved pixels"
+  desktop_focus "$window"
+  sleep 1
+  desktop_shot back
+  desktop_expect_still away back "after the focus came back the picture changed"
+  desktop_pass "after the focus came back the picture stays still"
+  xdotool key Escape
+  expect_exit 10 0 Escape
+}
+
+scenario_openbox_minimised() {
+  local window before after
+  start_openbox_game openbox_minimised 10
+  wait_frame start 0 0
+  xdotool windowminimize "$window"
+  local deadline=$((SECONDS + 10))
+  until xprop -id "$window" WM_STATE | grep -q Iconic; do
+    [ $SECONDS -lt $deadline ] || desktop_fail "the window was not minimised: $(xprop -id "$window" WM_STATE)"
+    sleep 0.1
+  done
+  before=$(cpu_ticks)
+  sleep 3
+  after=$(cpu_ticks)
+  local ticks_per_second
+  ticks_per_second=$(getconf CLK_TCK)
+  echo "      minimised for 3 s: $((after - before)) ticks of $ticks_per_second a second"
+  # Under 10% of one core.
+  [ $(((after - before) * 10)) -lt $((3 * ticks_per_second)) ] ||
+    desktop_fail "the minimised game used $((after - before)) ticks of processor time in 3 s"
+  desktop_pass "minimised: $((after - before)) ticks in 3 s"
+
+  desktop_focus "$window"
+  wait_frame restored 0 0 10
+  desktop_key_down d
+  wait_frame at_wall "$AT_WALL" 0
+  desktop_key_up
+
+  # Minimised, it still ends on a signal.
+  xdotool windowminimize "$window"
+  sleep 0.5
+  kill -TERM "$game_pid"
+  expect_exit 5 0 "SIGTERM while minimised"
 }
 
 case "$scenario" in
-play | close | lost | play_command) "scenario_$scenario" ;;
-*) fail "unknown scenario" ;;
+play | close | lost | no_setup | signals | memory | no_display | play_command | harness | openbox_play | \
+  openbox_close | openbox_focus | openbox_minimised)
+  "scenario_$scenario"
+  ;;
+*) desktop_fail "unknown scenario" ;;
 esac
 echo "passed: $scenario"

@@ -14,7 +14,7 @@
 int main(int argc, char **argv) {
   HWND window = FindWindowA(QUORVALE_WINDOW_CLASS, NULL);
   if (window == NULL) {
-    std::printf("no window of class Engine\n");
+    std::printf("no window of class %s\n", QUORVALE_WINDOW_CLASS);
     return 1;
   }
   if (argc > 1 && std::strcmp(argv[1], "close") == 0) {

@@ -1,380 +1,256 @@
 #!/usr/bin/env bash
-# Runs the Windows build under Wine on a private Xvfb screen and Wine prefix, one scenario after another:
-#   wndproc  the WndProc table and WGL context test program
-#   frame    the window appears and covers the screen, the first frame matches the world, holding D moves
-#            the world left until the player stops at a wall, Escape ends the game with exit code 0
-#   close    a WM_CLOSE posted to the window ends the game with exit code 0
-#   lost     walking into a stronger enemy ends the game by itself
+# The Windows build under Wine on a private Xvfb screen and Wine prefix, one scenario a run:
+#   wndproc        the WndProc table and WGL context test program
+#   frame          the window covers the screen, the first frame matches the world, holding D moves the
+#                  world left until the player stops at a wall, Escape ends the game with exit code 0
+#   close          a WM_CLOSE posted to the window ends the game with exit code 0
+#   lost           walking into a stronger enemy ends the game by itself
+#   openbox_focus  under openbox, without Wine's virtual desktop: D held while an xterm takes the focus
+#                  and let go there stops the player, who stays still once the focus is back
 # The programs come from QUORVALE_EXE, QUORVALE_WORLD_EXE, QUORVALE_WNDPROC_TEST_EXE,
-# QUORVALE_ENGINE_WINDOW_EXE and QUORVALE_SCREEN_PROBE (set by CTest). With QUORVALE_WINE_ARTIFACTS set,
-# the screenshots and logs are copied into that folder at the end.
+# QUORVALE_ENGINE_WINDOW_EXE and QUORVALE_X11_PROBE (set by CTest).
 set -uo pipefail
 
-if [ $# -eq 0 ]; then
-  echo "usage: wine_play.sh wndproc|frame|close|lost..." >&2
+if [ $# -ne 1 ]; then
+  echo "usage: wine_play.sh wndproc|frame|close|lost|openbox_focus" >&2
   exit 2
 fi
+scenario=$1
 for variable in QUORVALE_EXE QUORVALE_WORLD_EXE QUORVALE_WNDPROC_TEST_EXE QUORVALE_ENGINE_WINDOW_EXE \
-  QUORVALE_SCREEN_PROBE; do
+  QUORVALE_X11_PROBE; do
   if [ ! -f "${!variable:-}" ]; then
     echo "FAIL: $variable does not name a built program: '${!variable:-}' (build the Windows tree first)" >&2
     exit 1
   fi
 done
 
+# shellcheck source=tests/support/desktop.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/desktop.sh"
+desktop_begin "wine-$scenario" "$QUORVALE_X11_PROBE" "${QUORVALE_WINE_SECONDS:-240}"
+
 SCREEN_WIDTH=1280
 SCREEN_HEIGHT=800
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvale-wine.XXXXXX")
-export WINEPREFIX="$tmp/prefix"
+export WINEPREFIX="$desktop_tmp/prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset WINESERVER WINELOADER
-xvfb_pid=""
 game_pid=""
-watchdog_pid=""
-key_held=""
 
-# Ends everything this run started: the game, the Wine processes and server of the private prefix,
-# the X server and the temporary folder.
-cleanup() {
-  trap - EXIT INT TERM HUP
-  if [ -n "$key_held" ] && [ -n "${DISPLAY:-}" ]; then
-    xdotool keyup "$key_held" >/dev/null 2>&1
-  fi
-  if [ -n "$game_pid" ]; then
-    kill "$game_pid" >/dev/null 2>&1
-    wait "$game_pid" >/dev/null 2>&1
-  fi
+# The Wine processes and server of the private prefix go before the X server does.
+desktop_before_cleanup() {
   if [ -d "$WINEPREFIX" ]; then
     wineserver -k >/dev/null 2>&1
     wineserver -w >/dev/null 2>&1
   fi
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" >/dev/null 2>&1
-    wait "$xvfb_pid" >/dev/null 2>&1
-  fi
-  if [ -n "${QUORVALE_WINE_ARTIFACTS:-}" ]; then
-    mkdir -p "$QUORVALE_WINE_ARTIFACTS"
-    find "$tmp" -path "$WINEPREFIX" -prune -o -type f \( -name '*.ppm' -o -name '*.log' -o -name '*.txt' \) \
-      -exec sh -c 'for f; do cp "$f" "$0/$(basename "$(dirname "$f")")-$(basename "$f")"; done' \
-      "$QUORVALE_WINE_ARTIFACTS" {} + 2>/dev/null
-  fi
-  rm -rf "$tmp"
-  if [ -n "$watchdog_pid" ]; then
-    kill "$watchdog_pid" >/dev/null 2>&1
-  fi
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
-
-# Should this script be killed outright (a CTest timeout), a detached watchdog still does the cleanup.
-# shellcheck disable=SC2016 # the watchdog's own shell expands its arguments
-setsid bash -c '
-  while kill -0 "$1" 2>/dev/null; do sleep 1; done
-  [ -f "$2/xvfb.pid" ] && kill "$(cat "$2/xvfb.pid")" 2>/dev/null
-  [ -d "$2/prefix" ] && WINEPREFIX="$2/prefix" wineserver -k 2>/dev/null
-  rm -rf "$2"' watchdog $$ "$tmp" </dev/null >/dev/null 2>&1 &
-watchdog_pid=$!
-
-failures=0
-passes=0
-pass() {
-  echo "ok    $*"
-  passes=$((passes + 1))
-}
-fail() {
-  echo "FAIL  $*"
-  failures=$((failures + 1))
 }
 
-start_x_server() {
-  Xvfb -displayfd 3 -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" -nolisten tcp -noreset \
-    3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  echo "$xvfb_pid" >"$tmp/xvfb.pid"
-  local waited=0
-  while [ ! -s "$tmp/display" ] && [ $waited -lt 100 ]; do
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-    waited=$((waited + 1))
-  done
-  if [ ! -s "$tmp/display" ]; then
-    echo "FAIL: Xvfb did not start:" >&2
-    cat "$tmp/xvfb.log" >&2
-    exit 1
-  fi
-  DISPLAY=":$(head -n1 "$tmp/display")"
-  export DISPLAY
-}
-
-# A fresh prefix whose desktop is a Wine virtual desktop of the screen's size: without a window manager
-# a maximised popup would otherwise keep its creation size.
+# A fresh prefix; with "desktop" its desktop is a Wine virtual desktop of the screen's size, since
+# without a window manager a maximised popup would otherwise keep its creation size.
 prepare_prefix() {
-  local started=$SECONDS
-  if ! wineboot -u >"$tmp/wineboot.log" 2>&1 || ! wineserver -w; then
-    echo "FAIL: wineboot could not prepare the prefix:" >&2
-    cat "$tmp/wineboot.log" >&2
-    exit 1
+  local started=$SECONDS log=$desktop_tmp/wineboot.log
+  desktop_log "$log"
+  if ! wineboot -u >"$log" 2>&1 || ! wineserver -w; then
+    desktop_fail "wineboot could not prepare the prefix"
   fi
-  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >>"$tmp/wineboot.log" 2>&1 &&
-    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${SCREEN_WIDTH}x${SCREEN_HEIGHT}" /f \
-      >>"$tmp/wineboot.log" 2>&1
-  local status=$?
-  wineserver -w
-  if [ $status -ne 0 ]; then
-    echo "FAIL: the virtual desktop could not be set up:" >&2
-    cat "$tmp/wineboot.log" >&2
-    exit 1
+  if [ "${1:-}" = desktop ]; then
+    if ! wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >>"$log" 2>&1 ||
+      ! wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${SCREEN_WIDTH}x${SCREEN_HEIGHT}" /f \
+        >>"$log" 2>&1; then
+      desktop_fail "the virtual desktop could not be set up"
+    fi
+    wineserver -w
   fi
   echo "      Wine prefix ready on display $DISPLAY in $((SECONDS - started)) s"
 }
 
-# A scenario's folder with the given five settings as its setup.txt and the game beside it.
+# make_game_folder NAME SETTINGS...: the scenario's folder with the given five settings as its
+# setup.txt, the game beside it, and the world the Windows runtime generates from them in world.txt.
 make_game_folder() {
-  local dir="$tmp/$1"
+  dir="$desktop_tmp/$1"
   mkdir -p "$dir"
   printf '%s\n' "${@:2}" >"$dir/setup.txt"
   cp "$QUORVALE_EXE" "$dir/quorvale.exe"
-  echo "$dir"
+  (cd "$dir" && wine "$QUORVALE_WORLD_EXE" 2>"$dir/world.log" | tr -d '\r' >"$dir/world.txt") ||
+    desktop_fail "quorvale-world.exe failed: $(cat "$dir/world.log")"
 }
 
-# Prints the world of the folder's settings as the Windows runtime generates it.
-dump_world() {
-  (cd "$1" && wine "$QUORVALE_WORLD_EXE" 2>"$1/world.log" | tr -d '\r' >"$1/world.txt")
-}
-
-start_game() {
-  (cd "$1" && exec wine ./quorvale.exe >"$1/game.log" 2>&1) &
-  game_pid=$!
-}
-
-# Waits up to $1 seconds for the game to end; sets game_status.
-wait_for_game_exit() {
-  local limit=$((SECONDS + $1))
-  while kill -0 "$game_pid" 2>/dev/null && [ $SECONDS -lt $limit ]; do
-    sleep 0.2
+# expect_world REGEX...: the folder's world is the one the scenario was chosen for; every extended
+# regular expression must match a line of it.
+expect_world() {
+  local line
+  for line in "$@"; do
+    grep -Eq "$line" "$dir/world.txt" ||
+      desktop_fail "the Windows runtime's world for $(tr '\n' ' ' <"$dir/setup.txt")lacks /$line/: $(grep -E '^(settings|enemies|creature)|^row +0 ' "$dir/world.txt" | tr '\n' ' ')"
   done
-  if kill -0 "$game_pid" 2>/dev/null; then
-    return 1
-  fi
-  wait "$game_pid"
-  game_status=$?
-  game_pid=""
-  return 0
 }
 
-stop_game() {
-  if [ -n "$game_pid" ]; then
-    kill "$game_pid" >/dev/null 2>&1
-    wait "$game_pid" >/dev/null 2>&1
-    game_pid=""
-  fi
-  wineserver -k >/dev/null 2>&1
-  wineserver -w >/dev/null 2>&1
-}
-
-release_key() {
-  if [ -n "$key_held" ]; then
-    xdotool keyup "$key_held"
-    key_held=""
-  fi
-}
-
-# Waits up to $2 seconds for the window of class "Engine" to exist; leaves its description in $1/window.txt.
+# Waits up to $1 seconds for the window of the game's class to exist; leaves its description in
+# window.txt.
 wait_for_window() {
-  local limit=$((SECONDS + $2))
-  while [ $SECONDS -lt $limit ]; do
-    if wine "$QUORVALE_ENGINE_WINDOW_EXE" info 2>/dev/null | tr -d '\r' >"$1/window.txt" &&
-      grep -q '^title ' "$1/window.txt"; then
-      return 0
-    fi
-    kill -0 "$game_pid" 2>/dev/null || return 1
+  local limit=$((SECONDS + $1))
+  until wine "$QUORVALE_ENGINE_WINDOW_EXE" info 2>/dev/null | tr -d '\r' >"$dir/window.txt" &&
+    grep -q '^title ' "$dir/window.txt"; do
+    kill -0 "$game_pid" 2>/dev/null || desktop_fail "the game ended before its window appeared"
+    [ $SECONDS -lt $limit ] || desktop_fail "no window of class $QUORVALE_WINDOW_CLASS after $1 s"
     sleep 0.5
   done
-  return 1
 }
 
-# Checks the window's title and that its outer rectangle covers the whole screen.
+# The window's title, and its outer rectangle covering the whole screen.
 check_window() {
-  local title rect screen left top right bottom width height
-  title=$(sed -n 's/^title //p' "$1/window.txt")
-  rect=$(sed -n 's/^rect //p' "$1/window.txt")
-  screen=$(sed -n 's/^screen //p' "$1/window.txt")
+  local title rect screen left top right bottom width height summary
+  title=$(sed -n 's/^title //p' "$dir/window.txt")
+  rect=$(sed -n 's/^rect //p' "$dir/window.txt")
+  screen=$(sed -n 's/^screen //p' "$dir/window.txt")
   read -r left top right bottom <<<"$rect"
   read -r width height <<<"$screen"
-  local summary
-  summary="title \"$title\", rectangle ($rect), screen $screen, $(grep '^visible' "$1/window.txt")"
-  if [ "$title" = "Quorvale Game Engine" ] && [ "$width" = "$SCREEN_WIDTH" ] && [ "$height" = "$SCREEN_HEIGHT" ] &&
+  summary="title \"$title\", rectangle ($rect), screen $screen, $(grep '^visible' "$dir/window.txt")"
+  if [ "$title" = "$QUORVALE_WINDOW_TITLE" ] && [ "$width" = "$SCREEN_WIDTH" ] && [ "$height" = "$SCREEN_HEIGHT" ] &&
     [ "$left" -le 0 ] && [ "$top" -le 0 ] && [ "$right" -ge "$width" ] && [ "$bottom" -ge "$height" ] &&
-    grep -q '^visible 1' "$1/window.txt"; then
-    pass "window of class Engine covers the screen: $summary"
+    grep -q '^visible 1' "$dir/window.txt"; then
+    desktop_pass "window of class $QUORVALE_WINDOW_CLASS covers the screen: $summary"
   else
-    fail "window of class Engine: $summary"
-    return 1
+    desktop_fail "window of class $QUORVALE_WINDOW_CLASS: $summary"
   fi
 }
 
-# Takes screenshots until one matches the world for the camera at ($2, $3) or $4 seconds pass; the last
-# screenshot is kept as $1/$5.ppm and the probe's report in $1/$5.txt.
-wait_for_frame() {
-  local dir=$1 camx=$2 camy=$3 limit=$((SECONDS + $4)) name=$5
-  while :; do
-    "$QUORVALE_SCREEN_PROBE" grab "$dir/$name.ppm" &&
-      "$QUORVALE_SCREEN_PROBE" frame "$dir/$name.ppm" "$dir/world.txt" "$camx" "$camy" >"$dir/$name.txt" &&
-      return 0
-    if [ $SECONDS -ge $limit ] || ! kill -0 "$game_pid" 2>/dev/null; then
-      return 1
-    fi
-    sleep 0.3
-  done
-}
-
-# The folder's world must be the one the scenario was chosen for: $2 is an extended regular expression
-# every line of which must be found in the dump.
-expect_world() {
-  local dir=$1 line
-  shift
-  if ! dump_world "$dir"; then
-    fail "quorvale-world.exe failed: $(cat "$dir/world.log")"
-    return 1
-  fi
-  for line in "$@"; do
-    if ! grep -Eq "$line" "$dir/world.txt"; then
-      fail "the Windows runtime's world for $(tr '\n' ' ' <"$dir/setup.txt")lacks /$line/:"
-      grep -E '^(settings|enemies|creature)|^row +0 ' "$dir/world.txt" | sed 's/^/      /'
-      return 1
-    fi
-  done
+# wait_frame NAME CAMX CAMY SECONDS: the frame of the folder's world with the camera there.
+wait_frame() {
+  desktop_wait_frame "$1" "$dir/world.txt" "$2" "$3" "$4" "$game_pid" ||
+    desktop_fail "no frame with the camera at ($2, $3) within $4 s: $(cat "$desktop_tmp/$1.txt")"
+  desktop_pass "$1: $(tail -n 1 "$desktop_tmp/$1.txt")"
 }
 
 # Runs the game to its first frame: window checked and picture matched against the world.
 open_game() {
-  local dir=$1
-  start_game "$dir"
-  if ! wait_for_window "$dir" 40; then
-    fail "no window of class Engine appeared; game log:"
-    sed 's/^/      /' "$dir/game.log"
-    return 1
-  fi
-  check_window "$dir" || return 1
-  if wait_for_frame "$dir" 0 0 20 first; then
-    pass "first frame: $(tail -n1 "$dir/first.txt")"
-  else
-    fail "first frame does not match the world:"
-    sed 's/^/      /' "$dir/first.txt" 2>/dev/null
-    return 1
-  fi
+  (cd "$dir" && exec wine ./quorvale.exe >"$dir/game.log" 2>&1) &
+  game_pid=$!
+  desktop_track "$game_pid"
+  desktop_log "$dir/game.log"
+  wait_for_window 40
+  check_window
+  wait_frame first 0 0 20
 }
 
 crash_report() {
-  grep -iE 'unhandled|exception|page fault' "$1/game.log"
+  grep -iE 'unhandled|exception|page fault' "$dir/game.log"
 }
 
-# Expects the game in folder $1 to end within 20 s, after $2, with exit code 0 and no crash.
+# expect_clean_exit WHAT: the game ends within 20 s, after WHAT, with exit code 0 and no crash.
 expect_clean_exit() {
-  if ! wait_for_game_exit 20; then
-    fail "the game was still running 20 s after $2"
-  elif [ "$game_status" -eq 0 ] && ! crash_report "$1" >/dev/null; then
-    pass "$2 ended the game with exit code 0"
-  else
-    fail "$2 ended the game with exit code $game_status $(crash_report "$1")"
+  desktop_wait_exit "$game_pid" 20 || desktop_fail "the game was still running 20 s after $1"
+  if [ "$desktop_status" -ne 0 ] || crash_report >/dev/null; then
+    desktop_fail "$1 ended the game with exit code $desktop_status $(crash_report)"
   fi
+  desktop_pass "$1 ended the game with exit code 0"
 }
 
 scenario_wndproc() {
-  local dir="$tmp/wndproc" status
+  desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
+  prepare_prefix
+  dir="$desktop_tmp/wndproc"
   mkdir -p "$dir"
+  desktop_log "$dir/test.log"
   (cd "$dir" && wine "$QUORVALE_WNDPROC_TEST_EXE" 2>"$dir/test.log" | tr -d '\r' >"$dir/test.txt")
-  status=$?
+  local status=$?
   sed 's/^/      /' "$dir/test.txt"
-  if [ $status -eq 0 ] && grep -q '^0 failed' "$dir/test.txt"; then
-    pass "WndProc table and WGL context (wndproc_test.exe exit code 0)"
-  else
-    fail "wndproc_test.exe exit code $status"
-    sed 's/^/      /' "$dir/test.log"
+  if [ $status -ne 0 ] || ! grep -q '^0 failed' "$dir/test.txt"; then
+    desktop_fail "wndproc_test.exe exit code $status"
   fi
+  desktop_pass "WndProc table and WGL context (wndproc_test.exe exit code 0)"
 }
 
 scenario_frame() {
-  local dir
-  dir=$(make_game_folder frame 40 30 3 20 10)
+  desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
+  prepare_prefix desktop
+  make_game_folder frame 40 30 3 20 10
   # Cells (0, 0) and (1, 0) are floor and (2, 0) is wall: holding D stops the player at x = 0.3.
-  expect_world "$dir" '^enemies 10$' '^row +0 \.\.#' || return
-  open_game "$dir" || { stop_game; return; }
+  expect_world '^enemies 10$' '^row +0 \.\.#'
+  open_game
 
   xdotool mousemove $((SCREEN_WIDTH / 2)) $((SCREEN_HEIGHT / 2))
-  xdotool keydown d
-  key_held=d
-  if wait_for_frame "$dir" -0.3 0 20 moved; then
-    pass "holding D: the world moved left by 1.5 cells, player stopped at the wall: $(tail -n1 "$dir/moved.txt")"
-  else
-    fail "holding D did not bring the player to the wall at x = 0.3:"
-    sed 's/^/      /' "$dir/moved.txt" 2>/dev/null
-  fi
-  release_key
+  desktop_key_down d
+  wait_frame moved -0.3 0 20
+  desktop_key_up
   sleep 0.5
-  if wait_for_frame "$dir" -0.3 0 5 released; then
-    pass "after D is released the world stays put"
-  else
-    fail "the picture changed after D was released:"
-    sed 's/^/      /' "$dir/released.txt" 2>/dev/null
-  fi
+  wait_frame released -0.3 0 5
 
   xdotool key Escape
-  expect_clean_exit "$dir" Escape
-  stop_game
+  expect_clean_exit Escape
 }
 
 scenario_close() {
-  local dir
-  dir=$(make_game_folder close 40 30 3 20 10)
-  expect_world "$dir" '^enemies 10$' || return
-  open_game "$dir" || { stop_game; return; }
-  if ! wine "$QUORVALE_ENGINE_WINDOW_EXE" close >"$dir/close.log" 2>&1; then
-    fail "engine_window.exe could not post WM_CLOSE: $(cat "$dir/close.log")"
-  else
-    expect_clean_exit "$dir" WM_CLOSE
-  fi
-  stop_game
+  desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
+  prepare_prefix desktop
+  make_game_folder close 40 30 3 20 10
+  expect_world '^enemies 10$'
+  open_game
+  wine "$QUORVALE_ENGINE_WINDOW_EXE" close >"$dir/close.log" 2>&1 ||
+    desktop_fail "engine_window.exe could not post WM_CLOSE: $(cat "$dir/close.log")"
+  expect_clean_exit WM_CLOSE
 }
 
 scenario_lost() {
-  local dir
+  desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
+  prepare_prefix desktop
   # One row of six cells: floor, an enemy of strength 5 on floor, floor, wall, food behind the wall, wall.
-  dir=$(make_game_folder lost 6 1 3 2 10)
-  expect_world "$dir" '^creature 1 1 0 5$' '^creature 0 4 0 0$' '^row +0 \.\.\.#\.#$' || return
-  open_game "$dir" || { stop_game; return; }
+  make_game_folder lost 6 1 3 2 10
+  expect_world '^creature 1 1 0 5$' '^creature 0 4 0 0$' '^row +0 \.\.\.#\.#$'
+  open_game
   xdotool mousemove $((SCREEN_WIDTH / 2)) $((SCREEN_HEIGHT / 2))
-  xdotool keydown d
-  key_held=d
-  if wait_for_game_exit 20; then
-    release_key
-    if ! crash_report "$dir" >/dev/null; then
-      pass "meeting the stronger enemy ended the game by itself (exit code $game_status, the wParam of the last message)"
-    else
-      fail "the game crashed: $(crash_report "$dir")"
-    fi
-  else
-    release_key
-    fail "the game was still running 20 s after walking into the enemy"
+  desktop_key_down d
+  desktop_wait_exit "$game_pid" 20 || desktop_fail "the game was still running 20 s after walking into the enemy"
+  desktop_key_up
+  if crash_report >/dev/null; then
+    desktop_fail "the game crashed: $(crash_report)"
   fi
-  stop_game
+  desktop_pass "meeting the stronger enemy ended the game by itself (exit code $desktop_status, the wParam of the last message)"
 }
 
-started=$SECONDS
-start_x_server
-prepare_prefix
-for scenario in "$@"; do
-  case "$scenario" in
-  wndproc | frame | close | lost)
-    echo "== $scenario"
-    "scenario_$scenario"
-    ;;
-  *)
-    fail "unknown scenario $scenario"
-    ;;
-  esac
-done
-echo "$passes passed, $failures failed (Wine run took $((SECONDS - started)) s)"
-[ $failures -eq 0 ]
+scenario_openbox_focus() {
+  desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT openbox
+  prepare_prefix
+  # Row 0 is floor for 14 cells (every Windows world has a wall three cells up column 0, so W would
+  # have no room); no creature, so nothing on the way changes the picture. At speed 1 the walk to
+  # the wall at x = 2.7 takes 2700 frames.
+  make_game_folder focus 40 36 3 0 1
+  expect_world '^enemies 0$' '^row +0 \.{14}#'
+  open_game
+  local window
+  window=$(desktop_wait_window "$game_pid" 20) || exit 1
+  desktop_start_xterm
+  desktop_focus "$window"
+  wait_frame start 0 0 10
+
+  desktop_key_down d
+  desktop_wait_change start moving 20
+  # D is still held while the xterm takes the focus, and let go there.
+  desktop_focus "$desktop_xterm"
+  desktop_key_up
+  desktop_shot away
+  # Short of the wall, so that a key still held would have room to show.
+  if "$desktop_probe" frame "$desktop_tmp/away.ppm" "$dir/world.txt" -2.7 0 >/dev/null; then
+    desktop_fail "the player reached the wall before the focus left; nothing left to see"
+  fi
+  sleep 1
+  desktop_shot away_later
+  desktop_expect_still away away_later "with the focus on the xterm the picture kept changing"
+  desktop_pass "D held while the focus left, released in the xterm: the picture stopped"
+  desktop_focus "$window"
+  sleep 1
+  desktop_shot back
+  desktop_expect_still away back "after the focus came back the picture changed"
+  desktop_pass "after the focus came back the picture stays still"
+  xdotool key Escape
+  expect_clean_exit Escape
+}
+
+case "$scenario" in
+wndproc | frame | close | lost | openbox_focus)
+  started=$SECONDS
+  "scenario_$scenario"
+  echo "passed: $scenario (Wine run took $((SECONDS - started)) s)"
+  ;;
+*) desktop_fail "unknown scenario $scenario" ;;
+esac

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/main.h"
+#include "world/keys.h"
 #include "world/world.h"
 
 namespace {
@@ -42,9 +43,17 @@ void CheckKeyTable(HWND window) {
   const struct {
     WPARAM code;
     const char *name;
-  } cases[] = {{0x44, "D"},        {0x41, "A"},        {0x57, "W"},        {0x53, "S"},
-               {0x62, "keypad 2"}, {0x64, "keypad 4"}, {0x66, "keypad 6"}, {0x68, "keypad 8"},
-               {0x00, "code 0"},   {0xFF, "code 255"}, {0x20, "space"}};
+  } cases[] = {{KEY_D, "D"},
+               {KEY_A, "A"},
+               {KEY_W, "W"},
+               {KEY_S, "S"},
+               {KEY_NUMPAD2, "keypad 2"},
+               {KEY_NUMPAD4, "keypad 4"},
+               {KEY_NUMPAD6, "keypad 6"},
+               {KEY_NUMPAD8, "keypad 8"},
+               {0x00, "code 0"},
+               {0xFF, "code 255"},
+               {KEY_SPACE, "space"}};
   char what[160];
   for (const auto &key : cases) {
     bool before[256];
@@ -70,10 +79,10 @@ void CheckKeyTable(HWND window) {
     std::memcpy(before, keys, sizeof(before));
     LRESULT down = WndProc(window, WM_KEYDOWN, code, 0);
     bool untouchedByDown = OthersUnchanged(before, -1);
-    keys[0x44] = true;
+    keys[KEY_D] = true;
     LRESULT up = WndProc(window, WM_KEYUP, code, 0);
-    bool untouchedByUp = keys[0x44];
-    keys[0x44] = false;
+    bool untouchedByUp = keys[KEY_D];
+    keys[KEY_D] = false;
     WPARAM exitCode = 0;
     bool quit = TakeQuit(&exitCode);
     std::snprintf(what, sizeof(what), "code 0x%llX ignored by key-down and key-up, results 0, no quit",
@@ -103,6 +112,22 @@ void CheckQuitRequests(HWND window) {
   result = WndProc(window, WM_DESTROY, 0, 0);
   Check(result == 0 && !TakeQuit(&exitCode) && IsWindow(window) != FALSE,
         "WM_DESTROY returns 0, posts no quit and leaves the window");
+}
+
+// Keys held when another window takes the keyboard send their key-ups to that window: losing the
+// focus lets go of every key, and the message still reaches DefWindowProc.
+void CheckFocusLoss(HWND window) {
+  const int held[] = {KEY_D, KEY_W, KEY_NUMPAD6, KEY_ESCAPE, 0x00, 0xFF};
+  for (int code : held)
+    keys[code] = true;
+  const LRESULT expected = DefWindowProc(window, WM_KILLFOCUS, 0, 0);
+  const LRESULT result = WndProc(window, WM_KILLFOCUS, 0, 0);
+  bool allReleased = true;
+  for (bool key : keys)
+    allReleased = allReleased && !key;
+  WPARAM exitCode = 0;
+  Check(allReleased && result == expected && !TakeQuit(&exitCode),
+        "WM_KILLFOCUS releases every held key, returns DefWindowProc's result and posts no quit");
 }
 
 void CheckDefaultProcessing(HWND window) {
@@ -160,6 +185,7 @@ int main() {
 
   CheckKeyTable(window);
   CheckQuitRequests(window);
+  CheckFocusLoss(window);
   CheckDefaultProcessing(window);
   CheckContext(window);
 

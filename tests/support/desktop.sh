@@ -1,0 +1,259 @@
+# The common part of the desktop and Wine end-to-end tests (tests/linux/desktop_test.sh,
+# tests/windows/wine_play.sh), sourced by both: a private X server with or without the openbox window
+# manager, a watchdog and a cleanup that leave nothing behind, waits for a window, a frame or an exit,
+# screenshots, and moving the keyboard focus to another window (an xterm) and back.
+# Its results (desktop_status, desktop_xterm) are read by the scripts that source it.
+# shellcheck shell=bash disable=SC2034
+
+# shellcheck source=tests/support/window_names.sh
+source "$(dirname "${BASH_SOURCE[0]}")/window_names.sh"
+
+desktop_name=
+desktop_probe=
+desktop_tmp=
+desktop_pids=()
+desktop_logs=()
+desktop_held_key=
+desktop_status=
+desktop_xterm=
+
+# desktop_begin NAME PROBE SECONDS: a temporary folder ($desktop_tmp), the cleanup on every exit, and
+# a watchdog that ends the run after SECONDS. PROBE is the x11_probe program.
+desktop_begin() {
+  desktop_name=$1
+  desktop_probe=$2
+  desktop_tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvale-$1.XXXXXX")
+  trap desktop_cleanup EXIT
+  trap 'echo "FAIL ($desktop_name): out of time or interrupted" >&2; exit 1' INT TERM HUP
+  rm -f "$PWD/$desktop_name-failure.ppm"
+  # Detached (double fork), so that it outlives this script when CTest kills the script and its
+  # children outright: it then removes what they leave, the Wine server of a private prefix and the
+  # temporary folder. Before that, it ends the script in time for the cleanup to run.
+  # shellcheck disable=SC2016 # the watchdog's own shell expands its arguments
+  (setsid bash -c '
+    echo $$ >"$2/watchdog.pid"
+    end=$((SECONDS + $3))
+    while kill -0 "$1" 2>/dev/null; do
+      if [ $SECONDS -ge $end ]; then
+        kill -TERM "$1" 2>/dev/null
+        end=$((SECONDS + 1000000))
+      fi
+      sleep 1
+    done
+    [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
+    rm -rf "$2"' desktop-watchdog $$ "$desktop_tmp" "$3" </dev/null >/dev/null 2>&1 &)
+}
+
+# desktop_track PID: a process the cleanup ends, the last tracked first.
+desktop_track() { desktop_pids+=("$1"); }
+
+desktop_cleanup() {
+  trap - EXIT INT TERM HUP
+  if [ -n "$desktop_held_key" ] && [ -n "${DISPLAY:-}" ]; then
+    xdotool keyup "$desktop_held_key" >/dev/null 2>&1
+  fi
+  # The script's own last steps (the Wine server, for one).
+  if declare -F desktop_before_cleanup >/dev/null; then
+    desktop_before_cleanup
+  fi
+  local i pid
+  for ((i = ${#desktop_pids[@]} - 1; i >= 0; i--)); do
+    pid=${desktop_pids[i]}
+    if kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null
+      # A process that ignores the request is killed after a second.
+      timeout 1 tail --pid="$pid" -f /dev/null 2>/dev/null || kill -KILL "$pid" 2>/dev/null
+      wait "$pid" 2>/dev/null
+    fi
+  done
+  if [ -f "$desktop_tmp/watchdog.pid" ]; then
+    kill "$(cat "$desktop_tmp/watchdog.pid")" 2>/dev/null
+  fi
+  rm -rf "$desktop_tmp"
+}
+
+# desktop_log FILE: a log shown when the run fails.
+desktop_log() { desktop_logs+=("$1"); }
+
+desktop_pass() { echo "ok    $*"; }
+
+# Prints why, the logs and the last screenshot's name, and ends the run with 1. The last screenshot is
+# kept beside the test's build output as NAME-failure.ppm.
+desktop_fail() {
+  echo "FAIL ($desktop_name): $*" >&2
+  local log last
+  for log in "${desktop_logs[@]}"; do
+    if [ -s "$log" ]; then
+      echo "--- $(basename "$log")" >&2
+      tail -n 40 "$log" >&2
+    fi
+  done
+  # shellcheck disable=SC2012 # the screenshots have plain names of our own
+  last=$(ls -t "$desktop_tmp"/*.ppm 2>/dev/null | head -n 1)
+  if [ -n "$last" ] && cp "$last" "$PWD/$desktop_name-failure.ppm"; then
+    echo "last screenshot: $PWD/$desktop_name-failure.ppm" >&2
+  fi
+  exit 1
+}
+
+# desktop_start_x WIDTH HEIGHT [openbox]: an Xvfb server of that size on a free display, exported
+# as DISPLAY, and with "openbox" the openbox window manager on it, ready to manage windows.
+desktop_start_x() {
+  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" +extension GLX -nolisten tcp -noreset \
+    3>"$desktop_tmp/display" >"$desktop_tmp/xvfb.log" 2>&1 &
+  desktop_track $!
+  local xvfb=$! deadline=$((SECONDS + 20))
+  until grep -q '^[0-9]\+$' "$desktop_tmp/display" 2>/dev/null; do
+    kill -0 "$xvfb" 2>/dev/null || desktop_fail "Xvfb did not start: $(cat "$desktop_tmp/xvfb.log")"
+    [ $SECONDS -lt $deadline ] || desktop_fail "Xvfb gave no display number"
+    sleep 0.05
+  done
+  DISPLAY=":$(head -n 1 "$desktop_tmp/display")"
+  export DISPLAY
+  unset WAYLAND_DISPLAY
+  [ "${3:-}" = openbox ] || return 0
+
+  openbox --sm-disable >"$desktop_tmp/openbox.log" 2>&1 &
+  desktop_track $!
+  desktop_log "$desktop_tmp/openbox.log"
+  local wm=$!
+  # Ready once it has announced itself on the root window.
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    kill -0 "$wm" 2>/dev/null || desktop_fail "openbox did not start"
+    [ $SECONDS -lt $deadline ] || desktop_fail "openbox did not take over the screen"
+    sleep 0.1
+  done
+}
+
+# desktop_wait_window PID SECONDS: prints the id of the visible X window titled as the game, once
+# there is one; fails if process PID ends first or the time runs out.
+desktop_wait_window() {
+  local deadline=$((SECONDS + $2)) window
+  while :; do
+    window=$(xdotool search --onlyvisible --name "^$QUORVALE_WINDOW_TITLE\$" 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    kill -0 "$1" 2>/dev/null || desktop_fail "the game ended before its window appeared"
+    [ $SECONDS -lt $deadline ] || desktop_fail "no window titled '$QUORVALE_WINDOW_TITLE' after $2 s"
+    sleep 0.1
+  done
+  echo "$window"
+}
+
+# desktop_wait_exit PID SECONDS: waits for process PID (a child of this shell) to end and sets
+# desktop_status to its exit code; returns 1 if it is still running after SECONDS.
+desktop_wait_exit() {
+  local deadline=$((SECONDS + $2))
+  while kill -0 "$1" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.05
+  done
+  wait "$1"
+  desktop_status=$?
+}
+
+# desktop_shot NAME: a screenshot of the whole screen as $desktop_tmp/NAME.ppm.
+desktop_shot() {
+  "$desktop_probe" shot "$desktop_tmp/$1.ppm" 2>"$desktop_tmp/probe.log" ||
+    desktop_fail "cannot take screenshot $1: $(cat "$desktop_tmp/probe.log")"
+}
+
+# desktop_expect_colour SHOT X Y COLOUR WHAT: the pixel shows that colour of engine/palette.h (its
+# name there, such as FLOOR_GREY). A pixel that cannot be read fails too, with the probe's reason.
+desktop_expect_colour() {
+  local got status
+  got=$("$desktop_probe" colour "$desktop_tmp/$1.ppm" "$2" "$3" "$4" 2>&1)
+  status=$?
+  case $status in
+  0) ;;
+  1) desktop_fail "$5: pixel ($2, $3) of $1 is $got" ;;
+  *) desktop_fail "$5: cannot check pixel ($2, $3) of $1: $got" ;;
+  esac
+}
+
+# desktop_wait_frame NAME WORLD CAMX CAMY SECONDS PID: takes screenshots until one shows the world
+# printed in file WORLD with the camera at (CAMX, CAMY), as NAME.ppm with the probe's report in
+# NAME.txt; returns 1 once SECONDS have passed or process PID has ended without one.
+desktop_wait_frame() {
+  local deadline=$((SECONDS + $5))
+  while :; do
+    desktop_shot "$1"
+    "$desktop_probe" frame "$desktop_tmp/$1.ppm" "$2" "$3" "$4" >"$desktop_tmp/$1.txt" 2>&1 && return 0
+    if [ $SECONDS -ge $deadline ] || ! kill -0 "$6" 2>/dev/null; then
+      return 1
+    fi
+    sleep 0.2
+  done
+}
+
+# desktop_shift BEFORE AFTER: prints the horizontal shift that carries screenshot BEFORE onto AFTER
+# (world content moving left is positive), leaving out the player marker at the centre; fails
+# unless nearly all compared pixels match at that shift.
+desktop_shift() {
+  local result shift mismatch
+  result=$("$desktop_probe" shift "$desktop_tmp/$1.ppm" "$desktop_tmp/$2.ppm" 30 2>&1) ||
+    desktop_fail "cannot compare $1 and $2: $result"
+  read -r shift mismatch <<<"$result"
+  awk -v m="$mismatch" 'BEGIN { exit !(m < 0.05) }' || desktop_fail "$2 is not $1 shifted sideways ($result)"
+  echo "$shift"
+}
+
+# desktop_key_down KEY / desktop_key_up: holds one key with real key events, released by the cleanup
+# should the run end first.
+desktop_key_down() {
+  xdotool keydown "$1" || desktop_fail "xdotool cannot press $1"
+  desktop_held_key=$1
+}
+desktop_key_up() {
+  xdotool keyup "$desktop_held_key" || desktop_fail "xdotool cannot release $desktop_held_key"
+  desktop_held_key=
+}
+
+# desktop_start_xterm: starts a small xterm in the bottom right corner, to take the keyboard focus
+# from the game, and sets desktop_xterm to its window id.
+desktop_start_xterm() {
+  xterm -T quorvale-focus-target -geometry 16x2-0-0 -e sleep 100000 >"$desktop_tmp/xterm.log" 2>&1 &
+  desktop_track $!
+  local xterm=$! deadline=$((SECONDS + 20))
+  while :; do
+    desktop_xterm=$(xdotool search --onlyvisible --name '^quorvale-focus-target$' 2>/dev/null | head -n 1)
+    [ -n "$desktop_xterm" ] && break
+    kill -0 "$xterm" 2>/dev/null || desktop_fail "xterm did not start: $(cat "$desktop_tmp/xterm.log")"
+    [ $SECONDS -lt $deadline ] || desktop_fail "no xterm window after 20 s"
+    sleep 0.1
+  done
+}
+
+# desktop_focus WINDOW: asks the window manager to activate WINDOW and waits until it has the
+# keyboard focus.
+desktop_focus() {
+  local deadline=$((SECONDS + 10))
+  xdotool windowactivate "$1" 2>/dev/null
+  until [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; do
+    [ $SECONDS -lt $deadline ] || desktop_fail "window $1 did not get the keyboard focus"
+    sleep 0.1
+    xdotool windowactivate "$1" 2>/dev/null
+  done
+}
+
+# desktop_expect_still FIRST SECOND WHAT: the two screenshots show the same picture, but for a few
+# pixels (the small xterm in its corner may be hidden in one of them).
+desktop_expect_still() {
+  local share
+  share=$("$desktop_probe" differ "$desktop_tmp/$1.ppm" "$desktop_tmp/$2.ppm" 30 2>&1) ||
+    desktop_fail "cannot compare $1 and $2: $share"
+  awk -v s="$share" 'BEGIN { exit !(s < 0.02) }' || desktop_fail "$3: $share of the picture changed from $1 to $2"
+}
+
+# desktop_wait_change FIRST NAME SECONDS: takes screenshots as NAME until one differs from FIRST in
+# more than a few pixels; fails after SECONDS.
+desktop_wait_change() {
+  local deadline=$((SECONDS + $3)) share
+  while :; do
+    desktop_shot "$2"
+    share=$("$desktop_probe" differ "$desktop_tmp/$1.ppm" "$desktop_tmp/$2.ppm" 30 2>&1) ||
+      desktop_fail "cannot compare $1 and $2: $share"
+    awk -v s="$share" 'BEGIN { exit !(s >= 0.02) }' && return 0
+    [ $SECONDS -lt $deadline ] || desktop_fail "the picture did not change from $1 within $3 s"
+    sleep 0.05
+  done
+}

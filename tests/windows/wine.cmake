@@ -1,0 +1,30 @@
+# The Windows build under Wine, from the Linux build: the tree in QUORVALE_WINDOWS_BUILD_DIR is
+# rebuilt first (fixture wine_build), so an edit to the Windows shell is tested, not an old .exe.
+# Each scenario is its own test; the lock keeps two Wine prefixes from being set up at once.
+set(windows_build ${QUORVALE_WINDOWS_BUILD_DIR})
+set(windows_tests ${CMAKE_CURRENT_LIST_DIR})
+
+quorvale_test(wine_build LABEL wine TIMEOUT 900
+  COMMAND ${CMAKE_COMMAND} --build ${windows_build}
+  PROPERTIES FIXTURES_SETUP wine_build)
+
+set(play_env
+  QUORVALE_EXE=${windows_build}/platform/quorvale.exe
+  QUORVALE_WORLD_EXE=${windows_build}/tools/quorvale-world.exe
+  QUORVALE_WNDPROC_TEST_EXE=${windows_build}/tests/windows/wndproc_test.exe
+  QUORVALE_ENGINE_WINDOW_EXE=${windows_build}/tests/windows/engine_window.exe
+  QUORVALE_X11_PROBE=$<TARGET_FILE:x11_probe>)
+foreach(scenario wndproc frame close lost openbox_focus)
+  quorvale_test(wine_${scenario} LABEL wine TIMEOUT 300
+    COMMAND bash ${windows_tests}/wine_play.sh ${scenario}
+    PROPERTIES FIXTURES_REQUIRED wine_build RESOURCE_LOCK wine)
+  set_tests_properties(wine_${scenario} PROPERTIES ENVIRONMENT "${play_env}")
+endforeach()
+
+# The package needs no DLL beyond those every Windows system has.
+quorvale_test(windows_imports LABEL wine TIMEOUT 120
+  COMMAND bash ${windows_tests}/check_imports.sh ${windows_build}/platform/quorvale.exe
+  PROPERTIES FIXTURES_REQUIRED wine_build)
+quorvale_test(windows_package LABEL wine TIMEOUT 120
+  COMMAND bash ${windows_tests}/check_package.sh ${windows_build} ${CMAKE_CPACK_COMMAND} ${PROJECT_SOURCE_DIR}
+  PROPERTIES FIXTURES_REQUIRED wine_build)
