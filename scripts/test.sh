@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: shellcheck on the scripts, the
 # normal build, the Windows build under Wine, the sanitizer build, the fuzz target and one short
-# benchmark run, then the web build with its browser tests and one short browser benchmark. By default every build folder starts from scratch (as CI runs it); --keep reuses them
-# for a quick local loop.
+# benchmark run, then the web build with its browser tests and one short browser benchmark. By
+# default every build folder starts from scratch (as CI runs it); --keep reuses them for a quick
+# local loop.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
