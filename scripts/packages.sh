@@ -16,10 +16,17 @@ quorvale_install_missing() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# The build tools every build here runs.
+QUORVALE_BUILD_TOOLS=(cmake make)
+
 # What building and running the Linux game needs. The game's build configures the whole tree, so the
 # tools' libraries are here too (libpng-dev for the replay tool's PNG frames).
-QUORVALE_GAME_PACKAGES=(build-essential cmake pkg-config libgl-dev libopengl-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libsdl2-dev
+QUORVALE_GAME_PACKAGES=("${QUORVALE_BUILD_TOOLS[@]}" build-essential pkg-config libgl-dev libopengl-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libsdl2-dev
   libpng-dev)
+
+# What building and serving the browser game needs: Emscripten (with the JavaScript parser its emcc
+# runs under node) and Python for emcc itself; node serves the page.
+QUORVALE_WEB_PACKAGES=("${QUORVALE_BUILD_TOOLS[@]}" emscripten node-acorn python3 nodejs)
 
 # What scripts/release.sh needs on top of the game's packages: the Windows cross toolchain, and
 # `file`, with which CPack's Debian generator finds the programs to hand to dpkg-shlibdeps.
@@ -31,8 +38,10 @@ QUORVALE_RELEASE_CHECK_PACKAGES=(lintian desktop-file-utils appstream man-db lib
 
 # What the whole test run needs on top: test libraries, the fuzzer, the headless GL and PNG tools,
 # the X server, a window manager and a terminal to take the focus, the key driver, the release tools
-# (the Windows cross toolchain among them), and Wine.
+# (the Windows cross toolchain among them) with Wine, and the web build with Chromium for the browser tests (npm comes with
+# the machine's node, or see scripts/test.sh).
 QUORVALE_TEST_PACKAGES=("${QUORVALE_GAME_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth openbox xterm xdotool x11-utils libx11-dev libxfixes-dev shellcheck
-  "${QUORVALE_RELEASE_PACKAGES[@]}" "${QUORVALE_RELEASE_CHECK_PACKAGES[@]}" wine wine64)
+  "${QUORVALE_RELEASE_PACKAGES[@]}" "${QUORVALE_RELEASE_CHECK_PACKAGES[@]}" wine wine64
+  "${QUORVALE_WEB_PACKAGES[@]}" chromium)

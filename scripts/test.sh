@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: shellcheck on the scripts, the
 # normal build, the Windows build under Wine, the sanitizer build, the fuzz target, the release
-# packages and one short benchmark run. By default every build folder starts from scratch (as CI
-# runs it); --keep reuses them for a quick local loop.
+# packages and one short benchmark run, then the web build with its browser tests and one short
+# browser benchmark. By default every build folder starts from scratch (as CI runs it); --keep reuses
+# them for a quick local loop.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -87,5 +88,24 @@ lintian --fail-on error,warning "$out"/dist/*.deb
 
 echo "== Benchmark, once, briefly (times not judged)"
 "$out/test/bench/quorvale_bench" --benchmark_min_time=0.01
+
+# ---- Web: the browser build (Emscripten) and its tests in headless Chromium -------------------------
+# The web command itself builds the page; the native build then runs the tests labelled web against
+# it. Debian's emscripten ships its system libraries prebuilt, so no library is compiled here (with
+# an empty Emscripten cache the first build would compile them first: see docs/web.md).
+echo "== Web build (Emscripten) and browser tests (headless Chromium)"
+fresh web-test
+QUORVALE_WEB_BUILD_DIR="$out/web-test" QUORVALE_WEB_PAGE_DIR="$out/web-test/page" bash scripts/web.sh --build
+# Debian's nodejs comes without npm, which is then its own package; a node that brings npm (and
+# conflicts with Debian's package) needs none.
+command -v npm >/dev/null || quorvale_install_missing npm
+(cd tests/web && npm ci --no-audit --no-fund)
+cmake -S . -B "$out/test" -DQUORVALE_WEB_BUILD_DIR="$out/web-test"
+cmake --build "$out/test" -j "$jobs" --target web_reference
+ctest --test-dir "$out/test" --output-on-failure -j "$jobs" -L web
+echo "== Web benchmark, once, briefly (times not judged)"
+QUORVALE_WEB_PROBE="$out/web-test/tests/web/probe" QUORVALE_WEB_REFERENCE="$out/test/tests/web/web_reference" \
+  QUORVALE_WEB_BENCH_FRAMES=20 QUORVALE_WEB_BENCH_RUNS=3 node tests/web/web_test.mjs bench
+# ---- end of the web block ---------------------------------------------------------------------------
 
 echo "All tests passed."

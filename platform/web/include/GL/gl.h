@@ -1,0 +1,5 @@
+// The web build's <GL/gl.h>: this folder comes first on the include path there, so engine/gl.h gets the web
+// GL layer.
+#pragma once
+
+#include "platform/web_gl.h"

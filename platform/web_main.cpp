@@ -1,0 +1,120 @@
+// The browser game: the page's canvas drawn through the web GL layer, the key table kept from the
+// browser's key events, and one engine frame per animation frame.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstring>
+
+#include "engine/engine.h"
+#include "platform/web_gl.h"
+#include "platform/web_rand.h"
+#include "world/keys.h"
+#include "world/world.h"
+
+namespace {
+
+const char *const CANVAS = "#canvas";
+
+bool ended = false;
+
+// The page shows its game-over line; the last frame stays on the canvas.
+void EndGame() {
+  if (ended)
+    return;
+  ended = true;
+  EM_ASM({
+    if (Module['onGameEnded'])
+      Module['onGameEnded']();
+  });
+}
+
+// Keys whose browser meaning (scrolling, leaving full screen) the game takes over.
+bool IsGameKey(int code) {
+  switch (code) {
+  case KEY_A:
+  case KEY_D:
+  case KEY_S:
+  case KEY_W:
+  case KEY_NUMPAD2:
+  case KEY_NUMPAD4:
+  case KEY_NUMPAD6:
+  case KEY_NUMPAD8:
+  case KEY_LEFT:
+  case KEY_UP:
+  case KEY_RIGHT:
+  case KEY_DOWN:
+  case KEY_SPACE:
+  case KEY_ESCAPE:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// The DOM's keyCode is the Windows virtual-key code for letters, digits and the keypad; with Num
+// Lock off the browser reports the keypad's arrow and editing codes instead, as Windows does.
+EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent *event, void *) {
+  const int code = static_cast<int>(event->keyCode);
+  if (code <= 0 || code >= 256)
+    return EM_FALSE;
+  const bool down = eventType == EMSCRIPTEN_EVENT_KEYDOWN;
+  keys[code] = down;
+  if (down && code == KEY_ESCAPE) {
+    bQuit = true;
+    EndGame();
+  }
+  const bool shortcut = event->ctrlKey || event->altKey || event->metaKey;
+  return IsGameKey(code) && !shortcut ? EM_TRUE : EM_FALSE;
+}
+
+// A key released while the page has no focus never reports its key-up, so every held key is let go.
+EM_BOOL OnBlur(int, const EmscriptenFocusEvent *, void *) {
+  std::memset(keys, 0, sizeof keys);
+  return EM_FALSE;
+}
+
+// A lost game stops after its last frame is drawn; Escape stops before the next one.
+EM_BOOL OnAnimationFrame(double, void *) {
+  if (!bQuit) {
+    EngineCycle();
+    WebGlFlush();
+  }
+  if (bQuit) {
+    EndGame();
+    return EM_FALSE;
+  }
+  return EM_TRUE;
+}
+
+} // namespace
+
+int main() {
+  if (!WebGlCreate()) {
+    EM_ASM({
+      if (Module['onNoWebGl'])
+        Module['onNoWebGl']();
+    });
+    return 1;
+  }
+  // The canvas's drawing size, which is also the viewport the context starts with.
+  int width = 0;
+  int height = 0;
+  emscripten_get_canvas_element_size(CANVAS, &width, &height);
+
+  DropFirstWebRand();
+  EngineStart(height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f);
+  // The settings in play, for the page's form.
+  EM_ASM(
+      {
+        if (Module['onSettingsInUse'])
+          Module['onSettingsInUse']($0, $1, $2, $3, $4);
+      },
+      X_SIZE, Y_SIZE, static_cast<int>(ZOOM), NUMBER_ENTITIES, PCSpeed);
+
+  emscripten_set_keydown_callback(CANVAS, nullptr, EM_FALSE, OnKey);
+  emscripten_set_keyup_callback(CANVAS, nullptr, EM_FALSE, OnKey);
+  emscripten_set_blur_callback(CANVAS, nullptr, EM_FALSE, OnBlur);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnBlur);
+  emscripten_request_animation_frame_loop(OnAnimationFrame, nullptr);
+  return 0;
+}

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the browser game and serves it: installs what is missing, builds the page into build/web/
+# (index.html, quorvale.js, quorvale.wasm) and serves it on http://127.0.0.1:8000/.
+# Usage: bash scripts/web.sh [--build]   (--build only builds)
+# QUORVALE_WEB_PAGE_DIR, QUORVALE_WEB_BUILD_DIR (the Emscripten build tree) and QUORVALE_WEB_PORT
+# choose other places and another port.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+serve=yes
+case "${1:-}" in
+"") ;;
+--build) serve=no ;;
+*)
+  echo "usage: bash scripts/web.sh [--build]" >&2
+  exit 2
+  ;;
+esac
+
+# shellcheck source=scripts/packages.sh
+source "$root/scripts/packages.sh"
+quorvale_install_missing "${QUORVALE_WEB_PACKAGES[@]}"
+
+page=${QUORVALE_WEB_PAGE_DIR:-$root/build/web}
+build=${QUORVALE_WEB_BUILD_DIR:-$root/build/web-cmake}
+port=${QUORVALE_WEB_PORT:-8000}
+mkdir -p "$page" "$build"
+page=$(cd "$page" && pwd)
+
+# Debian's emcc finds its JavaScript parser in the system's node modules and runs best on the
+# system's Python. The first build also compiles Emscripten's system libraries into its cache.
+export NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
+log=$build/web-build.log
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  echo "Building the web page in $page (the first time takes a minute)..."
+  if ! emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVALE_WEB_PAGE_DIR="$page" \
+    -DQUORVALE_BENCHMARKS=OFF >"$log" 2>&1; then
+    cat "$log" >&2
+    exit 1
+  fi
+fi
+if ! cmake --build "$build" -j "$(nproc)" >"$log" 2>&1; then
+  cat "$log" >&2
+  exit 1
+fi
+echo "Built the web page in $page."
+[ "$serve" = yes ] || exit 0
+exec node "$root/scripts/web_serve.mjs" "$page" "$port"

@@ -1,0 +1,66 @@
+// A static file server for the web page on the loopback address: `node scripts/web_serve.mjs FOLDER [PORT]`
+// prints the address to open. The browser tests import serveFolder to serve the same way on a free port.
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.txt': 'text/plain; charset=utf-8',
+};
+
+// Serves the files under folder, and only those, on 127.0.0.1; port 0 picks a free one. Resolves to the
+// server once it listens (server.address().port is the port).
+export function serveFolder(folder, port) {
+  const root = path.resolve(folder);
+  const server = createServer(async (request, response) => {
+    let name;
+    try {
+      name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    } catch {
+      response.writeHead(400).end();
+      return;
+    }
+    if (name.endsWith('/')) name += 'index.html';
+    const file = path.join(root, path.normalize(name));
+    if (!file.startsWith(root + path.sep) || (request.method !== 'GET' && request.method !== 'HEAD')) {
+      response.writeHead(404).end();
+      return;
+    }
+    try {
+      const body = await readFile(file);
+      response.writeHead(200, {
+        'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+        'Cache-Control': 'no-cache',
+      });
+      response.end(request.method === 'HEAD' ? undefined : body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, '127.0.0.1', () => resolve(server));
+  });
+}
+
+if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  const folder = process.argv[2];
+  const port = Number(process.argv[3] ?? 8000);
+  if (!folder || !Number.isInteger(port) || port < 0 || port > 65535) {
+    console.error('usage: node scripts/web_serve.mjs FOLDER [PORT]');
+    process.exit(2);
+  }
+  serveFolder(folder, port).then(
+    (server) => {
+      console.log(`Quorvale is ready: open http://127.0.0.1:${server.address().port}/ in your browser (Ctrl+C stops the server).`);
+    },
+    (error) => {
+      console.error(`web_serve: cannot serve on 127.0.0.1:${port}: ${error.message}`);
+      process.exit(1);
+    });
+}
