@@ -398,13 +398,10 @@ async function scenarioFocus() {
   expect((await drift()) === 0, 'the grid kept moving after the page lost the focus');
 }
 
-// Compares the probe page's frame of each scene with the native renderer's.
-async function scenarioPixels() {
-  const W = 640;
-  const H = 400;
-  const browser = await launch();
+// Opens the probe page on a canvas of width x height with the engine started on it.
+async function openProbe(browser, width, height) {
   const url = await serve(env('QUORVALE_WEB_PROBE'));
-  const page = await newPage(browser, W, H);
+  const page = await newPage(browser, width, height);
   await page.goto(url);
   await waitFor(page, 'the probe page', () => document.body.dataset.ready === 'yes');
   const started = await page.evaluate((w, h) => {
@@ -412,8 +409,17 @@ async function scenarioPixels() {
     canvas.width = w;
     canvas.height = h;
     return Module._ProbeStart(w, h);
-  }, W, H);
+  }, width, height);
   expect(started === 1, 'no WebGL context on the probe page');
+  return page;
+}
+
+// Compares the probe page's frame of each scene with the native renderer's.
+async function scenarioPixels() {
+  const W = 640;
+  const H = 400;
+  const browser = await launch();
+  const page = await openProbe(browser, W, H);
 
   for (let scene = 0; scene < 2; scene++) {
     const native = execFileSync(env('QUORVALE_WEB_REFERENCE'), ['frame', String(scene), String(W), String(H)],
@@ -504,17 +510,7 @@ async function scenarioBench() {
   const W = 1920;
   const H = 1080;
   const browser = await launch();
-  const url = await serve(env('QUORVALE_WEB_PROBE'));
-  const page = await newPage(browser, W, H);
-  await page.goto(url);
-  await waitFor(page, 'the probe page', () => document.body.dataset.ready === 'yes');
-  const started = await page.evaluate((w, h) => {
-    const canvas = document.getElementById('canvas');
-    canvas.width = w;
-    canvas.height = h;
-    return Module._ProbeStart(w, h);
-  }, W, H);
-  expect(started === 1, 'no WebGL context on the probe page');
+  const page = await openProbe(browser, W, H);
   const frames = Number(process.env.QUORVALE_WEB_BENCH_FRAMES || 100);
   const runs = Number(process.env.QUORVALE_WEB_BENCH_RUNS || 9);
   const results = {};
