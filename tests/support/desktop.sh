@@ -1,7 +1,8 @@
-# The common part of the desktop and Wine end-to-end tests (tests/linux/desktop_test.sh,
-# tests/windows/wine_play.sh), sourced by both: a private X server with or without the openbox window
-# manager, a watchdog and a cleanup that leave nothing behind, waits for a window, a frame or an exit,
-# screenshots, and moving the keyboard focus to another window (an xterm) and back.
+# The common part of the desktop, Wine and release end-to-end tests (tests/linux/desktop_test.sh,
+# tests/windows/wine_play.sh, tests/release/staged_play.sh), sourced by each: a private X server with
+# or without the openbox window manager, a watchdog and a cleanup that leave nothing behind, waits for
+# a window, a frame, a colour or an exit, screenshots, and moving the keyboard focus to another window
+# (an xterm) and back.
 # Its results (desktop_status, desktop_xterm) are read by the scripts that source it.
 # shellcheck shell=bash disable=SC2034
 
@@ -11,7 +12,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/window_names.sh"
 desktop_name=
 desktop_probe=
 desktop_tmp=
-desktop_pids=()
 desktop_logs=()
 desktop_held_key=
 desktop_status=
@@ -26,46 +26,81 @@ desktop_begin() {
   trap desktop_cleanup EXIT
   trap 'echo "FAIL ($desktop_name): out of time or interrupted" >&2; exit 1' INT TERM HUP
   rm -f "$PWD/$desktop_name-failure.ppm"
-  # Detached (double fork), so that it outlives this script when CTest kills the script and its
-  # children outright: it then removes what they leave, the Wine server of a private prefix and the
-  # temporary folder. Before that, it ends the script in time for the cleanup to run.
-  # shellcheck disable=SC2016 # the watchdog's own shell expands its arguments
-  (setsid bash -c '
-    echo $$ >"$2/watchdog.pid"
-    end=$((SECONDS + $3))
-    while kill -0 "$1" 2>/dev/null; do
-      if [ $SECONDS -ge $end ]; then
-        kill -TERM "$1" 2>/dev/null
-        end=$((SECONDS + 1000000))
-      fi
-      sleep 1
-    done
-    [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
-    rm -rf "$2"' desktop-watchdog $$ "$desktop_tmp" "$3" </dev/null >/dev/null 2>&1 &)
+  # Detached (double fork), so that it outlives this script when it is killed outright (SIGKILL, as
+  # CTest does on a timeout) and its cleanup never runs.
+  (setsid bash -c "$(declare -f desktop_started desktop_end_tracked desktop_watchdog)"'
+    desktop_watchdog "$@"' desktop-watchdog $$ "$desktop_tmp" "$3" </dev/null >/dev/null 2>&1 &)
 }
 
-# desktop_track PID: a process the cleanup ends, the last tracked first.
-desktop_track() { desktop_pids+=("$1"); }
+# desktop_watchdog SCRIPT_PID TMP SECONDS: ends the script with SIGTERM after SECONDS, in time for its
+# own cleanup. Should the script vanish without one, it ends what the script started (the tracked
+# processes, the Wine server of its prefix) and removes the temporary folder.
+desktop_watchdog() {
+  local script=$1 tmp=$2 end=$((SECONDS + $3)) script_started
+  echo $$ >"$tmp/watchdog.pid"
+  script_started=$(desktop_started "$script") || script_started=gone
+  while [ "$(desktop_started "$script")" = "$script_started" ]; do
+    if [ $SECONDS -ge $end ]; then
+      kill -TERM "$script" 2>/dev/null
+      end=$((SECONDS + 1000000))
+    fi
+    sleep 1
+  done
+  [ -f "$tmp/wineprefix" ] && WINEPREFIX=$(cat "$tmp/wineprefix") wineserver -k 2>/dev/null
+  desktop_end_tracked "$tmp/tracked"
+  rm -rf "$tmp"
+}
+
+# desktop_started PID: prints when process PID started (in clock ticks since boot), which tells it
+# apart from a later process given the same number; fails once it has ended (a zombie included).
+desktop_started() {
+  local stat fields
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  # The fields after the command name, which is in parentheses and may itself hold spaces: the
+  # state, and 19 further on the start time.
+  read -ra fields <<<"${stat##*) }"
+  [ "${fields[0]}" != Z ] || return 1
+  echo "${fields[19]}"
+}
+
+# desktop_end_tracked FILE: ends each process listed in FILE (lines "PID START") that still runs, the
+# last listed first: SIGTERM, and SIGKILL for one still there a second later.
+desktop_end_tracked() {
+  [ -f "$1" ] || return 0
+  local pid started
+  while read -r pid started; do
+    [ "$(desktop_started "$pid")" = "$started" ] || continue
+    kill "$pid" 2>/dev/null
+    timeout 1 tail --pid="$pid" -f /dev/null 2>/dev/null || kill -KILL "$pid" 2>/dev/null
+  done < <(tac "$1")
+}
+
+# desktop_track PID: a process the cleanup ends, the last tracked first; listed in a file, so that the
+# watchdog can end it too.
+desktop_track() {
+  local started
+  # One that has already ended and been collected needs no ending.
+  started=$(desktop_started "$1") || return 0
+  echo "$1 $started" >>"$desktop_tmp/tracked"
+}
+
+# desktop_wine_prefix DIR: exports WINEPREFIX=DIR, a private Wine prefix whose Wine server the cleanup
+# (or the watchdog) ends before the X server goes.
+desktop_wine_prefix() {
+  export WINEPREFIX=$1
+  echo "$1" >"$desktop_tmp/wineprefix"
+}
 
 desktop_cleanup() {
   trap - EXIT INT TERM HUP
   if [ -n "$desktop_held_key" ] && [ -n "${DISPLAY:-}" ]; then
     xdotool keyup "$desktop_held_key" >/dev/null 2>&1
   fi
-  # The script's own last steps (the Wine server, for one).
-  if declare -F desktop_before_cleanup >/dev/null; then
-    desktop_before_cleanup
+  if [ -f "$desktop_tmp/wineprefix" ] && [ -d "$WINEPREFIX" ]; then
+    wineserver -k >/dev/null 2>&1
+    wineserver -w >/dev/null 2>&1
   fi
-  local i pid
-  for ((i = ${#desktop_pids[@]} - 1; i >= 0; i--)); do
-    pid=${desktop_pids[i]}
-    if kill -0 "$pid" 2>/dev/null; then
-      kill "$pid" 2>/dev/null
-      # A process that ignores the request is killed after a second.
-      timeout 1 tail --pid="$pid" -f /dev/null 2>/dev/null || kill -KILL "$pid" 2>/dev/null
-      wait "$pid" 2>/dev/null
-    fi
-  done
+  desktop_end_tracked "$desktop_tmp/tracked"
   if [ -f "$desktop_tmp/watchdog.pid" ]; then
     kill "$(cat "$desktop_tmp/watchdog.pid")" 2>/dev/null
   fi
@@ -168,6 +203,27 @@ desktop_expect_colour() {
   1) desktop_fail "$5: pixel ($2, $3) of $1 is $got" ;;
   *) desktop_fail "$5: cannot check pixel ($2, $3) of $1: $got" ;;
   esac
+}
+
+# desktop_wait_colour NAME X Y COLOUR SECONDS PID WHAT: takes screenshots as NAME until the pixel
+# shows that colour of engine/palette.h; fails once SECONDS have passed or process PID has ended
+# without it, and at once on a pixel that cannot be read.
+desktop_wait_colour() {
+  local deadline=$((SECONDS + $5)) got status
+  while :; do
+    desktop_shot "$1"
+    got=$("$desktop_probe" colour "$desktop_tmp/$1.ppm" "$2" "$3" "$4" 2>&1)
+    status=$?
+    case $status in
+    0) return 0 ;;
+    1) ;;
+    *) desktop_fail "$7: cannot check pixel ($2, $3) of $1: $got" ;;
+    esac
+    if [ $SECONDS -ge $deadline ] || ! kill -0 "$6" 2>/dev/null; then
+      desktop_fail "$7: pixel ($2, $3) of $1 is $got after $5 s"
+    fi
+    sleep 0.1
+  done
 }
 
 # desktop_wait_frame NAME WORLD CAMX CAMY SECONDS PID: takes screenshots until one shows the world

@@ -31,19 +31,11 @@ desktop_begin "wine-$scenario" "$QUORVALE_X11_PROBE" "${QUORVALE_WINE_SECONDS:-2
 SCREEN_WIDTH=1280
 SCREEN_HEIGHT=800
 
-export WINEPREFIX="$desktop_tmp/prefix"
+desktop_wine_prefix "$desktop_tmp/prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset WINESERVER WINELOADER
 game_pid=""
-
-# The Wine processes and server of the private prefix go before the X server does.
-desktop_before_cleanup() {
-  if [ -d "$WINEPREFIX" ]; then
-    wineserver -k >/dev/null 2>&1
-    wineserver -w >/dev/null 2>&1
-  fi
-}
 
 # A fresh prefix; with "desktop" its desktop is a Wine virtual desktop of the screen's size, since
 # without a window manager a maximised popup would otherwise keep its creation size.
