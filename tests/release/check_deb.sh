@@ -8,15 +8,9 @@ cpack=${2:?}
 source_dir=${3:?}
 version=${4:?}
 app_id=${5:?}
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvale-deb.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-
-status=0
-pass() { echo "ok    $*"; }
-fail() {
-  echo "FAIL  $*"
-  status=1
-}
+# shellcheck source=tests/release/checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+checks_begin deb
 
 if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1; then
   echo "FAIL: cpack failed:"

@@ -8,15 +8,9 @@ build=${1:?usage: check_metadata.sh BUILD_DIR SOURCE_DIR APP_ID}
 source_dir=${2:?}
 app_id=${3:?}
 files=$build/packaging/linux
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvale-metadata.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-
-status=0
-pass() { echo "ok    $*"; }
-fail() {
-  echo "FAIL  $*"
-  status=1
-}
+# shellcheck source=tests/release/checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+checks_begin metadata
 
 desktop=$files/$app_id.desktop
 metainfo=$files/$app_id.metainfo.xml

@@ -12,15 +12,9 @@ source_dir=${3:?}
 version=${4:?}
 mode=${5:-check}
 objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump}
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvale-zip.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-
-status=0
-pass() { echo "ok    $*"; }
-fail() {
-  echo "FAIL  $*"
-  status=1
-}
+# shellcheck source=tests/release/checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+checks_begin zip
 
 if ! "$cpack" -G ZIP --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1; then
   echo "FAIL: cpack failed:"
