@@ -1,5 +1,5 @@
-// The browser tests: the web build in Debian's headless Chromium, driven through the DevTools protocol with
-// real key events. Usage: node web_test.mjs SCENARIO, with SCENARIO one of
+// The browser tests: the web build in Debian's headless Chromium, driven through the DevTools protocol
+// (tests/web/cdp.mjs, over the browser's debugging pipe) with real key events. Usage: node web_test.mjs SCENARIO, with SCENARIO one of
 //   page      title, cursor, first frame and marker size, D and the keypad with and without Num Lock, Escape
 //   lost      a world with a stronger enemy next to the start (found with the web's world printer) ends by itself
 //   settings  the default settings, the form's clamping, restart, reload, defaults; the README's screenshot
@@ -15,8 +15,8 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import puppeteer from 'puppeteer-core';
 import { serveFolder } from '../../scripts/web_serve.mjs';
+import { launch as launchChromium } from './cdp.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const scenario = process.argv[2];
@@ -29,6 +29,8 @@ const env = (name) => {
 const facts = JSON.parse(execFileSync(env('QUORVALE_WEB_REFERENCE'), ['facts'], { encoding: 'utf8' }));
 const C = facts.colours;
 const K = facts.keys;
+const KEY_D = { key: 'd', code: 'KeyD', keyCode: K.KEY_D, text: 'd' };
+const KEY_ESCAPE = { key: 'Escape', code: 'Escape', keyCode: K.KEY_ESCAPE };
 
 const cleanups = [];
 const temporary = (prefix) => {
@@ -45,13 +47,10 @@ const expect = (condition, message) => {
 // --- The browser and the page
 
 async function launch() {
-  const browser = await puppeteer.launch({
-    executablePath: process.env.QUORVALE_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-      '--disable-quic', `--user-data-dir=${temporary('quorvale-chromium-')}`],
-  });
+  const browser = await launchChromium(process.env.QUORVALE_CHROMIUM || '/usr/bin/chromium', [
+    '--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+    '--disable-quic', `--user-data-dir=${temporary('quorvale-chromium-')}`]);
   cleanups.push(() => browser.close());
   return browser;
 }
@@ -242,13 +241,12 @@ async function scenarioPage() {
     await sleep(100);
     return before - (await gridLeftEdge(page, edgeRow));
   };
-  const moved = await hold(() => page.keyboard.down('KeyD'), () => page.keyboard.up('KeyD'));
+  const moved = await hold(() => page.keyboard.down(KEY_D), () => page.keyboard.up(KEY_D));
   expect(moved > 5, `holding D moved the grid ${moved} pixels`);
 
   // The keypad as Chromium reports it: with Num Lock off keypad 6 is the right arrow, with it on it
   // is the keypad code.
-  const cdp = await page.createCDPSession();
-  const keypad6 = (code, key, type) => cdp.send('Input.dispatchKeyEvent', {
+  const keypad6 = (code, key, type) => page.send('Input.dispatchKeyEvent', {
     type, windowsVirtualKeyCode: code, nativeVirtualKeyCode: code, code: 'Numpad6', key, location: 3,
     ...(type === 'keyDown' && key === '6' ? { text: '6' } : {}),
   });
@@ -259,14 +257,14 @@ async function scenarioPage() {
   expect(numLockOn > 5, `keypad 6 with Num Lock on moved the grid ${numLockOn} pixels`);
 
   // Escape ends the game: the page says so and the last frame stays, keys or not.
-  await page.keyboard.press('Escape');
+  await page.keyboard.press(KEY_ESCAPE);
   await waitFor(page, 'the game-over line', () => /ended/.test(document.getElementById('status').textContent));
   const lastFrame = await canvasRow(page, edgeRow);
-  const afterEnd = await hold(() => page.keyboard.down('KeyD'), () => page.keyboard.up('KeyD'));
+  const afterEnd = await hold(() => page.keyboard.down(KEY_D), () => page.keyboard.up(KEY_D));
   expect(afterEnd === 0, `the grid moved ${afterEnd} pixels after the game ended`);
   expect(JSON.stringify(await canvasRow(page, edgeRow)) === JSON.stringify(lastFrame), 'the last frame changed');
   expectColour(await canvasPixel(page, cx, cy), C.PLAYER_GREY, 'the player in the last frame');
-  const line = await page.$eval('#status', (e) => e.textContent);
+  const line = await page.evaluate(() => document.getElementById('status').textContent);
   expect(!line.includes('\n') && /Restart|reload/.test(line), `the game-over line says "${line}"`);
 }
 
@@ -285,10 +283,10 @@ async function scenarioLost() {
   const cell = Math.round(0.2 * pixelsPerUnit(H, 3));
   expectColour(await canvasPixel(page, (W >> 1) + cell, H >> 1), C.ENEMY_GREEN, `the enemy right of the start (${setup.trim().split('\n').join(' ')})`);
   await sleep(300);
-  expect(!/ended/.test(await page.$eval('#status', (e) => e.textContent)), 'the game ended before the player moved');
-  await page.keyboard.down('KeyD');
+  expect(!/ended/.test(await page.evaluate(() => document.getElementById('status').textContent)), 'the game ended before the player moved');
+  await page.keyboard.down(KEY_D);
   await waitFor(page, 'the lost game to end', () => /ended/.test(document.getElementById('status').textContent));
-  await page.keyboard.up('KeyD');
+  await page.keyboard.up(KEY_D);
   // The losing frame stays: the player has walked onto the enemy's cell, and the creature it met is
   // out of play and no longer drawn; it was the only enemy, so the board shows the cleared colours.
   await sleep(300);
@@ -378,16 +376,16 @@ async function scenarioFocus() {
   };
 
   // D held, then the focus goes to the settings form: the key-up goes there, not to the game.
-  await page.keyboard.down('KeyD');
+  await page.keyboard.down(KEY_D);
   expect((await drift()) > 5, 'holding D does not move the grid');
   await page.focus('#X_SIZE');
   await sleep(100);
   expect((await drift()) === 0, 'the grid kept moving after the canvas lost the focus');
-  await page.keyboard.up('KeyD');
+  await page.keyboard.up(KEY_D);
 
   // D held, then another tab takes the window's focus; back on the game, the key is let go.
   await page.focus('#canvas');
-  await page.keyboard.down('KeyD');
+  await page.keyboard.down(KEY_D);
   expect((await drift()) > 5, 'holding D again does not move the grid');
   const other = await browser.newPage();
   await other.bringToFront();
