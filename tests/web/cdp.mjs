@@ -73,7 +73,10 @@ export async function launch(executable, args) {
   const keep = (data) => { output = (output + data).slice(-4000); };
   child.stdout.on('data', keep);
   child.stderr.on('data', keep);
-  const exited = new Promise((resolve) => child.on('exit', resolve));
+  const exited = new Promise((resolve) => {
+    child.on('exit', resolve);
+    child.on('error', (error) => { keep(error.message); resolve(); }); // it could not be started
+  });
   const connection = new Connection(child.stdio[3], child.stdio[4]);
   const browser = new Browser(child, connection, exited);
   const answered = connection.send('Browser.getVersion').then(() => null, (error) => error.message);
