@@ -38,8 +38,8 @@ QUORVALE_RELEASE_CHECK_PACKAGES=(lintian desktop-file-utils appstream man-db lib
 
 # What the whole test run needs on top: test libraries, the fuzzer, the headless GL and PNG tools,
 # the X server, a window manager and a terminal to take the focus, the key driver, the release tools
-# (the Windows cross toolchain among them) with Wine, and the web build with Chromium for the browser tests (npm comes with
-# the machine's node, or see scripts/test.sh).
+# (the Windows cross toolchain among them) with Wine, and the web build with Chromium for the browser tests
+# (node drives it over the DevTools protocol itself: no npm package).
 QUORVALE_TEST_PACKAGES=("${QUORVALE_GAME_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth openbox xterm xdotool x11-utils libx11-dev libxfixes-dev shellcheck

@@ -46,7 +46,7 @@ fresh() {
 }
 
 echo "== Shell scripts (shellcheck)"
-mapfile -t scripts < <(find . \( -name .git -o -name build -o -name dist -o -name node_modules \) -prune -o \
+mapfile -t scripts < <(find . \( -name .git -o -name build -o -name dist \) -prune -o \
   -name '*.sh' -print | sort)
 shellcheck -x .ci/run
 shellcheck -x "${scripts[@]}"
@@ -96,10 +96,6 @@ echo "== Benchmark, once, briefly (times not judged)"
 echo "== Web build (Emscripten) and browser tests (headless Chromium)"
 fresh web-test
 QUORVALE_WEB_BUILD_DIR="$out/web-test" QUORVALE_WEB_PAGE_DIR="$out/web-test/page" bash scripts/web.sh --build
-# Debian's nodejs comes without npm, which is then its own package; a node that brings npm (and
-# conflicts with Debian's package) needs none.
-command -v npm >/dev/null || quorvale_install_missing npm
-(cd tests/web && npm ci --no-audit --no-fund)
 cmake -S . -B "$out/test" -DQUORVALE_WEB_BUILD_DIR="$out/web-test"
 cmake --build "$out/test" -j "$jobs" --target web_reference
 ctest --test-dir "$out/test" --output-on-failure -j "$jobs" -L web

@@ -1,4 +1,4 @@
-// A small DevTools protocol client for the browser tests: starts Chromium with --remote-debugging-pipe and drives its pages.
+// A small DevTools protocol client for the browser tests: starts Chromium and drives its pages over the debugging pipe.
 //
 // Chromium reads protocol messages from its fd 3 and writes to its fd 4, each message a JSON text
 // ended by a NUL byte. Pages are reached through flat sessions: every message for a page carries its
@@ -103,7 +103,7 @@ class Browser {
     return page;
   }
 
-  // Asks the browser to quit, and ends its process group if it has not within five seconds.
+  // Asks the browser to quit, gives it five seconds, then ends whatever is left of its process group.
   async close() {
     if (this.child.exitCode === null && this.child.signalCode === null) {
       this.connection.send('Browser.close').catch(() => { /* it quits before answering */ });
@@ -112,17 +112,6 @@ class Browser {
     try { process.kill(-this.child.pid, 'SIGKILL'); } catch { /* all gone */ }
     await within(this.exited, 5000);
   }
-}
-
-// Evaluates fn(...args) in the page, args and result passed as JSON; a page-side exception rejects.
-async function evaluateIn(send, fn, args) {
-  const { result, exceptionDetails } = await send('Runtime.evaluate', {
-    expression: `(${fn})(...${JSON.stringify(args)})`, awaitPromise: true, returnByValue: true,
-  });
-  if (exceptionDetails) {
-    throw new Error(`in the page: ${exceptionDetails.exception?.description || exceptionDetails.text}`);
-  }
-  return result.value;
 }
 
 class Page extends EventEmitter {
@@ -144,8 +133,15 @@ class Page extends EventEmitter {
     return this.connection.send(method, params, this.sessionId);
   }
 
-  evaluate(fn, ...args) {
-    return evaluateIn((method, params) => this.send(method, params), fn, args);
+  // Runs fn(...args) in the page, args and result passed as JSON; an exception in the page rejects.
+  async evaluate(fn, ...args) {
+    const { result, exceptionDetails } = await this.send('Runtime.evaluate', {
+      expression: `(${fn})(...${JSON.stringify(args)})`, awaitPromise: true, returnByValue: true,
+    });
+    if (exceptionDetails) {
+      throw new Error(`in the page: ${exceptionDetails.exception?.description || exceptionDetails.text}`);
+    }
+    return result.value;
   }
 
   // Resolves at the next load event of the page's document.
@@ -167,7 +163,8 @@ class Page extends EventEmitter {
   }
 
   // Polls predicate(...args) in the page until it is truthy. A document that is going away (the call
-  // fails at the protocol level) counts as not yet; an exception in the predicate fails at once.
+  // fails at the protocol level) counts as not yet; an exception in the predicate, or a browser
+  // that has gone, fails at once.
   async waitForFunction(predicate, { timeout, polling }, ...args) {
     const deadline = Date.now() + timeout;
     for (;;) {
@@ -175,7 +172,7 @@ class Page extends EventEmitter {
       try {
         value = await this.evaluate(predicate, ...args);
       } catch (error) {
-        if (error.message.startsWith('in the page:')) throw error;
+        if (this.connection.closed || error.message.startsWith('in the page:')) throw error;
       }
       if (value) return value;
       if (Date.now() > deadline) throw new Error('timed out');
@@ -195,14 +192,15 @@ class Page extends EventEmitter {
   async click(selector, { clickCount = 1 } = {}) {
     const { x, y } = await this.evaluate((s) => {
       const element = document.querySelector(s);
-      element.scrollIntoView({ block: 'center', inline: 'center' });
+      element.scrollIntoView({ block: 'nearest', inline: 'nearest' });
       const box = element.getBoundingClientRect();
       return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
     }, selector);
     await this.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
     for (let count = 1; count <= clickCount; count++) {
       for (const type of ['mousePressed', 'mouseReleased']) {
-        await this.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', buttons: type === 'mousePressed' ? 1 : 0, clickCount: count });
+        const buttons = type === 'mousePressed' ? 1 : 0;
+        await this.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', buttons, clickCount: count });
       }
     }
   }

@@ -1,5 +1,6 @@
 // The browser tests: the web build in Debian's headless Chromium, driven through the DevTools protocol
-// (tests/web/cdp.mjs, over the browser's debugging pipe) with real key events. Usage: node web_test.mjs SCENARIO, with SCENARIO one of
+// (tests/web/cdp.mjs, over the browser's debugging pipe) with real key events.
+// Usage: node web_test.mjs SCENARIO, with SCENARIO one of
 //   page      title, cursor, first frame and marker size, D and the keypad with and without Num Lock, Escape
 //   lost      a world with a stronger enemy next to the start (found with the web's world printer) ends by itself
 //   settings  the default settings, the form's clamping, restart, reload, defaults; the README's screenshot
@@ -114,6 +115,8 @@ async function canvasRow(page, y) {
   for (let i = 0; i < flat.length; i += 4) row.push(flat.slice(i, i + 3));
   return row;
 }
+
+const statusLine = (page) => page.evaluate(() => document.getElementById('status').textContent);
 
 async function canvasPixel(page, x, y) {
   return (await canvasRow(page, y))[x];
@@ -264,7 +267,7 @@ async function scenarioPage() {
   expect(afterEnd === 0, `the grid moved ${afterEnd} pixels after the game ended`);
   expect(JSON.stringify(await canvasRow(page, edgeRow)) === JSON.stringify(lastFrame), 'the last frame changed');
   expectColour(await canvasPixel(page, cx, cy), C.PLAYER_GREY, 'the player in the last frame');
-  const line = await page.evaluate(() => document.getElementById('status').textContent);
+  const line = await statusLine(page);
   expect(!line.includes('\n') && /Restart|reload/.test(line), `the game-over line says "${line}"`);
 }
 
@@ -283,7 +286,7 @@ async function scenarioLost() {
   const cell = Math.round(0.2 * pixelsPerUnit(H, 3));
   expectColour(await canvasPixel(page, (W >> 1) + cell, H >> 1), C.ENEMY_GREEN, `the enemy right of the start (${setup.trim().split('\n').join(' ')})`);
   await sleep(300);
-  expect(!/ended/.test(await page.evaluate(() => document.getElementById('status').textContent)), 'the game ended before the player moved');
+  expect(!/ended/.test(await statusLine(page)), 'the game ended before the player moved');
   await page.keyboard.down(KEY_D);
   await waitFor(page, 'the lost game to end', () => /ended/.test(document.getElementById('status').textContent));
   await page.keyboard.up(KEY_D);
