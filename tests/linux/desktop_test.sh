@@ -358,6 +358,14 @@ start_openbox_game() {
   start_game "$1" "${CORRIDOR[@]}" "$2"
   expect_world '^enemies 10$' "$CORRIDOR_ROW"
   window=$(desktop_wait_window "$game_pid" 20) || exit 1
+  # Keys and requests reach the window reliably only once openbox has finished managing it, which
+  # ends with the full-screen state the game asked for.
+  local deadline=$((SECONDS + 10))
+  until xprop -id "$window" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN; do
+    [ $SECONDS -lt $deadline ] ||
+      desktop_fail "the window is not in the full-screen state: $(xprop -id "$window" _NET_WM_STATE 2>&1)"
+    sleep 0.1
+  done
   desktop_focus "$window"
 }
 
@@ -379,8 +387,15 @@ scenario_openbox_close() {
   local window
   start_openbox_game openbox_close 10
   wait_frame start 0 0
+  # A key press openbox takes while it is still settling the window can be lost; a second one,
+  # a few seconds on, tells that apart from a game that ignores the close.
   xdotool key alt+F4
-  expect_exit 10 0 "Alt+F4"
+  if ! desktop_wait_exit "$game_pid" 4; then
+    xdotool key alt+F4
+    desktop_wait_exit "$game_pid" 10 || desktop_fail "the game is still running after Alt+F4, pressed twice"
+  fi
+  [ "$desktop_status" -eq 0 ] || desktop_fail "Alt+F4 ended the game with exit code $desktop_status, not 0"
+  desktop_pass "Alt+F4 ended the game with exit code 0"
 }
 
 scenario_openbox_focus() {

@@ -89,22 +89,32 @@ wait_for_window() {
   done
 }
 
-# The window's title, and its outer rectangle covering the whole screen.
-check_window() {
-  local title rect screen left top right bottom width height summary
+# True when $dir/window.txt shows the title and an outer rectangle covering the whole screen; leaves
+# a one-line description in $summary.
+window_covers_screen() {
+  local title rect screen left top right bottom width height
   title=$(sed -n 's/^title //p' "$dir/window.txt")
   rect=$(sed -n 's/^rect //p' "$dir/window.txt")
   screen=$(sed -n 's/^screen //p' "$dir/window.txt")
   read -r left top right bottom <<<"$rect"
   read -r width height <<<"$screen"
   summary="title \"$title\", rectangle ($rect), screen $screen, $(grep '^visible' "$dir/window.txt")"
-  if [ "$title" = "$QUORVALE_WINDOW_TITLE" ] && [ "$width" = "$SCREEN_WIDTH" ] && [ "$height" = "$SCREEN_HEIGHT" ] &&
+  [ "$title" = "$QUORVALE_WINDOW_TITLE" ] && [ "$width" = "$SCREEN_WIDTH" ] && [ "$height" = "$SCREEN_HEIGHT" ] &&
     [ "$left" -le 0 ] && [ "$top" -le 0 ] && [ "$right" -ge "$width" ] && [ "$bottom" -ge "$height" ] &&
-    grep -q '^visible 1' "$dir/window.txt"; then
-    desktop_pass "window of class $QUORVALE_WINDOW_CLASS covers the screen: $summary"
-  else
-    desktop_fail "window of class $QUORVALE_WINDOW_CLASS: $summary"
-  fi
+    grep -q '^visible 1' "$dir/window.txt"
+}
+
+# The window's title, and its outer rectangle covering the whole screen. The window is created at
+# 256 by 256 and maximised, and under load Wine can be seen between the two, so the check waits a
+# few seconds for the maximised size before it fails.
+check_window() {
+  local summary deadline=$((SECONDS + 10))
+  until window_covers_screen; do
+    [ $SECONDS -lt $deadline ] || desktop_fail "window of class $QUORVALE_WINDOW_CLASS: $summary"
+    sleep 0.5
+    wine "$QUORVALE_ENGINE_WINDOW_EXE" info 2>/dev/null | tr -d '\r' >"$dir/window.txt"
+  done
+  desktop_pass "window of class $QUORVALE_WINDOW_CLASS covers the screen: $summary"
 }
 
 # wait_frame NAME CAMX CAMY SECONDS: the frame of the folder's world with the camera there.
