@@ -32,6 +32,13 @@ void RemoveFolder() {
   std::filesystem::remove_all(folder, ignored);
 }
 
+// Far above the rounding of positions (a few 1e-15 units) and far below any step (at least 0.001).
+constexpr double EDGE_SLACK = 1e-9;
+
+bool IsFreeCell(int cx, int cy) {
+  return cx >= 0 && cx < X_SIZE && cy >= 0 && cy < Y_SIZE && map[cx][cy] != CELL_WALL;
+}
+
 void CheckWorld(int frame, int placedEnemies) {
   if (cam.position.x != 0 || cam.position.y != 0) {
     const double px = -cam.position.x;
@@ -39,9 +46,16 @@ void CheckWorld(int frame, int placedEnemies) {
     if (!(px > -HALF_CELL && px < X_SIZE * CELL_SIZE - HALF_CELL && py > -HALF_CELL &&
           py < Y_SIZE * CELL_SIZE - HALF_CELL))
       Fail("player outside the grid's outer edges", frame);
-    const int cx = PlayerCell(cam.position.x);
-    const int cy = PlayerCell(cam.position.y);
-    if (cx < 0 || cx >= X_SIZE || cy < 0 || cy >= Y_SIZE || map[cx][cy] == CELL_WALL)
+    // The move test finds the end cell from the old position plus the step, so where a step ends
+    // exactly on the edge of a cell its rounding can pick the cell below the edge (from 5.1 - 2.5,
+    // say, 12.999... instead of 13). The player may thus stand on the edge of a wall cell, never
+    // inside one: the cell on one side of the point, a nanometre either way, is free.
+    bool onFreeCell = false;
+    for (const double nudgeX : {-EDGE_SLACK, 0.0, EDGE_SLACK})
+      for (const double nudgeY : {-EDGE_SLACK, 0.0, EDGE_SLACK})
+        onFreeCell = onFreeCell ||
+                     IsFreeCell(PlayerCell(cam.position.x + nudgeX), PlayerCell(cam.position.y + nudgeY));
+    if (!onFreeCell)
       Fail("player on a wall or outside the grid", frame);
   }
   int foodMet = 0;
