@@ -7,7 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/gl.h"
-#include "platform/headless_context.h"
+#include "platform/headless/headless_context.h"
 #include "tests/support/temp_folder.h"
 #include "world/world.h"
 

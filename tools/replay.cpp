@@ -12,7 +12,7 @@
 
 #include "engine/engine.h"
 #include "engine/gl.h"
-#include "platform/headless_context.h"
+#include "platform/headless/headless_context.h"
 #include "tools/replay_script.h"
 #include "world/world.h"
 

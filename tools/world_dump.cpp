@@ -4,7 +4,7 @@
 
 #include "world/world.h"
 #ifdef __EMSCRIPTEN__
-#include "platform/web_rand.h"
+#include "platform/web/web_rand.h"
 #endif
 
 int main() {

@@ -6,7 +6,7 @@
 #include "engine/engine.h"
 #include "engine/gl.h"
 #include "engine/render.h"
-#include "platform/headless_context.h"
+#include "platform/headless/headless_context.h"
 #include "tests/support/temp_folder.h"
 #include "world/world.h"
 

@@ -4,7 +4,7 @@
 #include "engine/engine.h"
 #include "engine/gl.h"
 #include "engine_fixture.h"
-#include "platform/headless_context.h"
+#include "platform/headless/headless_context.h"
 #include "world/keys.h"
 #include "world/world.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/render.h"
 #include "engine_fixture.h"
-#include "platform/headless_context.h"
+#include "platform/headless/headless_context.h"
 #include "world/world.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The SDL keycode to virtual-key code table: movement keys, Escape, the keypad with and without
 // Num Lock, and keys the game does not know.
-#include "platform/sdl_keys.h"
+#include "platform/sdl/sdl_keys.h"
 
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/render.h"
-#include "platform/web_gl.h"
+#include "webgl/web_gl.h"
 #include "scenes.h"
 
 extern "C" {

@@ -11,7 +11,7 @@
 #include "engine/gl.h"
 #include "engine/palette.h"
 #include "engine/render.h"
-#include "platform/headless_context.h"
+#include "platform/headless/headless_context.h"
 #include "platform/window_names.h"
 #include "scenes.h"
 #include "tests/support/temp_folder.h"

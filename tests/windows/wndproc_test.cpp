@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/main.h"
+#include "platform/windows/main.h"
 #include "world/keys.h"
 #include "world/world.h"
 

@@ -1,6 +1,6 @@
 // The Windows game: WinMain opens the full-screen window and runs the message loop, WndProc keeps the
 // key table, EnableOpenGL and DisableOpenGL manage the WGL context.
-#include "platform/main.h"
+#include "platform/windows/main.h"
 
 #include "engine/engine.h"
 #include "platform/window_names.h"

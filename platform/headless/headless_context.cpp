@@ -1,5 +1,5 @@
 // EGL on Mesa's surfaceless platform: no display server, no window, llvmpipe in software.
-#include "platform/headless_context.h"
+#include "platform/headless/headless_context.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

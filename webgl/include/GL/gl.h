@@ -2,4 +2,4 @@
 // GL layer.
 #pragma once
 
-#include "platform/web_gl.h"
+#include "webgl/web_gl.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "platform/sdl_keys.h"
+#include "platform/sdl/sdl_keys.h"
 #include "platform/window_names.h"
 #include "world/world.h"
 

@@ -1,11 +1,11 @@
 // The web GL layer: OpenGL 1.1's fixed-function state, matrix stacks and immediate-mode quads, kept here and
-// drawn through WebGL 1 (platform/web_gl.js) as one buffer of transformed vertices per frame.
-#include "platform/web_gl.h"
+// drawn through WebGL 1 (webgl/web_gl.js) as one buffer of transformed vertices per frame.
+#include "webgl/web_gl.h"
 
 #include <cstring>
 #include <vector>
 
-// platform/web_gl.js: the WebGL side.
+// webgl/web_gl.js: the WebGL side.
 extern "C" {
 int QuorvaleWebGlCreate();
 void QuorvaleWebGlClear(float red, float green, float blue, float alpha, float depth, unsigned mask);

@@ -1,5 +1,5 @@
 // The one table from SDL keycodes to Windows virtual-key codes.
-#include "platform/sdl_keys.h"
+#include "platform/sdl/sdl_keys.h"
 
 #include "world/keys.h"
 

@@ -1,7 +1,7 @@
 # The browser game: quorvale.js and quorvale.wasm beside a page of our own, in QUORVALE_WEB_PAGE_DIR.
 set(QUORVALE_WEB_PAGE_DIR ${CMAKE_BINARY_DIR}/page CACHE PATH "Folder the web page is built into")
 
-add_executable(quorvale web_main.cpp)
+add_executable(quorvale web/web_main.cpp)
 target_link_libraries(quorvale PRIVATE quorvale_engine)
 quorvale_warnings(quorvale)
 # The repository's setup.txt is the page's default; the page overwrites it with the player's own
