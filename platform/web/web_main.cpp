@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "engine/engine.h"
-#include "webgl/web_gl.h"
 #include "platform/web/web_rand.h"
+#include "webgl/web_gl.h"
 #include "world/keys.h"
 #include "world/world.h"
 

@@ -4,8 +4,8 @@
 
 #include "engine/engine.h"
 #include "engine/render.h"
-#include "webgl/web_gl.h"
 #include "scenes.h"
+#include "webgl/web_gl.h"
 
 extern "C" {
 
