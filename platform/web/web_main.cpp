@@ -3,9 +3,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <cstring>
-
 #include "engine/engine.h"
+#include "platform/shell.h"
 #include "platform/web/web_rand.h"
 #include "webgl/web_gl.h"
 #include "world/keys.h"
@@ -55,10 +54,10 @@ bool IsGameKey(int code) {
 // Lock off the browser reports the keypad's arrow and editing codes instead, as Windows does.
 EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent *event, void *) {
   const int code = static_cast<int>(event->keyCode);
-  if (code <= 0 || code >= 256)
+  if (code == 0)
     return EM_FALSE;
   const bool down = eventType == EMSCRIPTEN_EVENT_KEYDOWN;
-  keys[code] = down;
+  ShellSetKey(code, down);
   if (down && code == KEY_ESCAPE) {
     bQuit = true;
     EndGame();
@@ -69,7 +68,7 @@ EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent *event, void *) {
 
 // A key released while the page has no focus never reports its key-up, so every held key is let go.
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent *, void *) {
-  std::memset(keys, 0, sizeof keys);
+  ShellReleaseAllKeys();
   return EM_FALSE;
 }
 
@@ -89,6 +88,8 @@ EM_BOOL OnAnimationFrame(double, void *) {
 } // namespace
 
 int main() {
+  // The canvas's WebGL context has the shells' format as far as WebGL lets a page ask: no alpha and a
+  // depth buffer (WebGL takes no bit counts; it guarantees at least 16); the browser presents it.
   if (!WebGlCreate()) {
     EM_ASM({
       if (Module['onNoWebGl'])
@@ -102,7 +103,7 @@ int main() {
   emscripten_get_canvas_element_size(CANVAS, &width, &height);
 
   DropFirstWebRand();
-  EngineStart(height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f);
+  EngineStart(ShellAspect(width, height));
   // The settings in play, for the page's form.
   EM_ASM(
       {
