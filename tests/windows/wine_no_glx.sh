@@ -22,7 +22,8 @@ SCREEN_HEIGHT=800
 # Without a window manager, so that the box is a top-level X window of its own.
 desktop_glx=-
 desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
-if xdpyinfo -queryExtensions | grep -qw GLX; then
+extensions=$(xdpyinfo -queryExtensions) || desktop_fail "xdpyinfo cannot read the X server's extensions"
+if grep -qw GLX <<<"$extensions"; then
   desktop_fail "the X server on $DISPLAY still offers GLX"
 fi
 desktop_pass "the X server on $DISPLAY has no GLX extension"
