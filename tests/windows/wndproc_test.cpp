@@ -203,11 +203,25 @@ void CheckFailureText() {
                     "The game could not start: creating the window failed.\n\nSystem error 536914893.") == 0,
         "failure text with a code the system does not know shows the code alone");
 
-  char small[16];
-  std::memset(small, 'x', sizeof small);
-  StartFailureText("creating the window", ERROR_INVALID_PIXEL_FORMAT, small, 10);
-  Check(std::strcmp(small, "The game ") == 0 && small[10] == 'x',
-        "failure text is cut to the buffer's size and stays terminated");
+  // Told it has fewer characters than the text needs, in a larger buffer: cut within the step, or
+  // within the system's part; nothing past the given size may change.
+  const char *step = "registering the window class";
+  const std::string stepText = std::string("The game could not start: ") + step + " failed.";
+  const struct {
+    std::size_t size;
+    std::string expected;
+  } cuts[] = {{10, "The game "}, {stepText.size() + 6, stepText + "\n\nSys"}};
+  bool cutRight = true;
+  for (const auto &cut : cuts) {
+    char small[256];
+    std::memset(small, 'x', sizeof small);
+    StartFailureText(step, ERROR_CLASS_ALREADY_EXISTS, small, cut.size);
+    bool untouched = true;
+    for (std::size_t i = cut.size; i < sizeof small; ++i)
+      untouched = untouched && small[i] == 'x';
+    cutRight = cutRight && cut.expected == small && untouched;
+  }
+  Check(cutRight, "failure text is cut to the buffer's size and stays terminated");
 }
 
 } // namespace
