@@ -74,8 +74,13 @@ desktop_pass "the game's window is gone: the box (${width}x$height at $x, $y) is
 # Without a window manager the keyboard follows the pointer, so resting it on the box both shows
 # the cursor the box has and gives it the Enter.
 xdotool mousemove $((x + width / 2)) $((y + height / 2)) || desktop_fail "xdotool cannot move the pointer"
-cursor=$("$QUORVALE_X11_PROBE" cursor) || desktop_fail "cannot read the cursor"
-[ "$cursor" = visible ] || desktop_fail "the cursor is $cursor over the message box"
+# Wine may set the box's cursor a moment after the pointer arrives: wait for it to show.
+deadline=$((SECONDS + 10))
+until cursor=$("$QUORVALE_X11_PROBE" cursor) && [ "$cursor" = visible ]; do
+  [ -n "$cursor" ] || desktop_fail "cannot read the cursor"
+  [ $SECONDS -lt $deadline ] || desktop_fail "the cursor is $cursor over the message box after 10 s"
+  sleep 0.2
+done
 desktop_pass "the cursor is visible over the box"
 
 kill -0 "$game_pid" 2>/dev/null || desktop_fail "the game ended before Enter was pressed"
