@@ -132,9 +132,10 @@ desktop_fail() {
 }
 
 # desktop_start_x WIDTH HEIGHT [openbox]: an Xvfb server of that size on a free display, exported
-# as DISPLAY, and with "openbox" the openbox window manager on it, ready to manage windows.
+# as DISPLAY, and with "openbox" the openbox window manager on it, ready to manage windows. With
+# desktop_glx=- set beforehand, the server has no GLX extension.
 desktop_start_x() {
-  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" +extension GLX -nolisten tcp -noreset \
+  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" "${desktop_glx:-+}extension" GLX -nolisten tcp -noreset \
     3>"$desktop_tmp/display" >"$desktop_tmp/xvfb.log" 2>&1 &
   desktop_track $!
   local xvfb=$! deadline=$((SECONDS + 20))

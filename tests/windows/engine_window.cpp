@@ -1,6 +1,7 @@
 // Finds the game's window (class "Engine") from another process under Windows or Wine: `info` prints its
 // title, outer rectangle, client size and the screen size; `close` posts WM_CLOSE to it. Exits with 1
-// when no such window exists.
+// when no such window exists. `box` finds instead the message box titled as the game, prints its text
+// and whether a window of the game's class is still there; exits with 1 when there is no such box.
 #include <cstdio>
 #include <cstring>
 
@@ -11,7 +12,28 @@
 
 #include "platform/window_names.h"
 
+namespace {
+
+int DescribeMessageBox() {
+  // "#32770" is the dialog class MessageBox uses; 0xFFFF the identifier of its text.
+  HWND box = FindWindowA("#32770", QUORVALE_WINDOW_TITLE);
+  if (box == NULL) {
+    std::printf("no message box titled %s\n", QUORVALE_WINDOW_TITLE);
+    return 1;
+  }
+  char text[1024] = "";
+  GetDlgItemTextA(box, 0xFFFF, text, static_cast<int>(sizeof(text)));
+  std::printf("box visible %d\n", IsWindowVisible(box) ? 1 : 0);
+  std::printf("engine window %s\n", FindWindowA(QUORVALE_WINDOW_CLASS, NULL) != NULL ? "present" : "none");
+  std::printf("text %s\n", text);
+  return 0;
+}
+
+} // namespace
+
 int main(int argc, char **argv) {
+  if (argc > 1 && std::strcmp(argv[1], "box") == 0)
+    return DescribeMessageBox();
   HWND window = FindWindowA(QUORVALE_WINDOW_CLASS, NULL);
   if (window == NULL) {
     std::printf("no window of class %s\n", QUORVALE_WINDOW_CLASS);

@@ -21,6 +21,12 @@ foreach(scenario wndproc frame close lost openbox_focus)
   set_tests_properties(wine_${scenario} PROPERTIES ENVIRONMENT "${play_env}")
 endforeach()
 
+# On an X server without GLX the game reports the missing pixel format in a message box and exits with 1.
+quorvale_test(wine_no_glx LABEL wine TIMEOUT 300
+  COMMAND bash ${windows_tests}/wine_no_glx.sh
+  PROPERTIES FIXTURES_REQUIRED wine_build RESOURCE_LOCK wine)
+set_tests_properties(wine_no_glx PROPERTIES ENVIRONMENT "${play_env}")
+
 # The game needs no DLL beyond those every Windows system has (tests/release checks the ZIP).
 quorvale_test(windows_imports LABEL wine TIMEOUT 120
   COMMAND bash ${windows_tests}/check_imports.sh ${windows_build}/platform/quorvale.exe

@@ -2,6 +2,7 @@
 // line per check and exits non-zero when any failed.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/windows/main.h"
 #include "world/keys.h"
@@ -164,6 +165,65 @@ void CheckContext(HWND window) {
   Check(wglGetCurrentContext() == NULL, "DisableOpenGL leaves no context current");
 }
 
+// A window that no longer exists has no device context: EnableOpenGL stops there and leaves no
+// context, which is what WinMain tests before it reports the step.
+void CheckContextFailure() {
+  HWND gone = CreateWindowEx(0, TEXT("EngineProbe"), TEXT("gone"), WS_POPUP, 0, 0, 64, 64, NULL, NULL,
+                             GetModuleHandle(NULL), NULL);
+  DestroyWindow(gone);
+  HDC deviceContext = NULL;
+  HGLRC renderContext = reinterpret_cast<HGLRC>(1);
+  EnableOpenGL(gone, &deviceContext, &renderContext);
+  Check(gone != NULL && deviceContext == NULL && renderContext == NULL && wglGetCurrentContext() == NULL,
+        "EnableOpenGL on a destroyed window leaves no device context and no context, none current");
+}
+
+bool EndsInLineBreakOrSpace(const char *text) {
+  const std::size_t length = std::strlen(text);
+  return length > 0 && std::strchr("\r\n ", text[length - 1]) != nullptr;
+}
+
+// The message box text: the step, and the system's code and description only when there is a code.
+void CheckFailureText() {
+  const char *prefix = "The game could not start: choosing an OpenGL pixel format failed.";
+  char text[512];
+  StartFailureText("choosing an OpenGL pixel format", 0, text, sizeof text);
+  Check(std::strcmp(text, prefix) == 0, "failure text without an error code names the step alone");
+
+  const std::string withCode =
+      "The game could not start: registering the window class failed.\n\nSystem error 1410: ";
+  StartFailureText("registering the window class", ERROR_CLASS_ALREADY_EXISTS, text, sizeof text);
+  Check(std::strncmp(text, withCode.c_str(), withCode.size()) == 0 && std::strlen(text) > withCode.size() &&
+            !EndsInLineBreakOrSpace(text),
+        "failure text with error 1410 adds the code and the system's description, no line break at the end");
+
+  // A code the system has no text for still shows the code.
+  StartFailureText("creating the window", 0x2000ABCD, text, sizeof text);
+  Check(std::strcmp(text,
+                    "The game could not start: creating the window failed.\n\nSystem error 536914893.") == 0,
+        "failure text with a code the system does not know shows the code alone");
+
+  // Told it has fewer characters than the text needs, in a larger buffer: cut within the step, or
+  // within the system's part; nothing past the given size may change.
+  const char *step = "registering the window class";
+  const std::string stepText = std::string("The game could not start: ") + step + " failed.";
+  const struct {
+    std::size_t size;
+    std::string expected;
+  } cuts[] = {{10, "The game "}, {stepText.size() + 6, stepText + "\n\nSys"}};
+  bool cutRight = true;
+  for (const auto &cut : cuts) {
+    char small[256];
+    std::memset(small, 'x', sizeof small);
+    StartFailureText(step, ERROR_CLASS_ALREADY_EXISTS, small, cut.size);
+    bool untouched = true;
+    for (std::size_t i = cut.size; i < sizeof small; ++i)
+      untouched = untouched && small[i] == 'x';
+    cutRight = cutRight && cut.expected == small && untouched;
+  }
+  Check(cutRight, "failure text is cut to the buffer's size and stays terminated");
+}
+
 } // namespace
 
 int main() {
@@ -188,6 +248,8 @@ int main() {
   CheckFocusLoss(window);
   CheckDefaultProcessing(window);
   CheckContext(window);
+  CheckContextFailure();
+  CheckFailureText();
 
   DestroyWindow(window);
   std::printf("%d failed\n", failures);
