@@ -52,23 +52,47 @@ void ReachableCells(double centre, double halfExtent, int count, int *first, int
   *last = high < -1 ? -1 : (high > count - 1 ? count - 1 : static_cast<int>(high));
 }
 
-void RenderFloor(const CellRange &cells) {
+// One floor quad from the left edge of cell firstX to the right edge of cell lastX in row y. The
+// shared edge of two neighbouring cells rounds to the same single-precision value from either side,
+// so a run covers exactly the pixels its cells would cover one by one.
+void RenderFloorQuad(int firstX, int lastX, int y) {
   const float depth = -ZOOM;
-  for (int x = cells.firstX; x <= cells.lastX; ++x) {
-    for (int y = cells.firstY; y <= cells.lastY; ++y) {
-      if (map[x][y] != CELL_FLOOR)
+  glBegin(GL_QUADS);
+  SetColour(FLOOR_GREY);
+  if (NUMBER_ENEMIES <= 0)
+    SetColour(FLOOR_LIGHT_BLUE);
+  const double left = CELL_SIZE * firstX - HALF_CELL;
+  const double right = CELL_SIZE * lastX + HALF_CELL;
+  const double cy = CELL_SIZE * y;
+  glVertex3f(static_cast<float>(left), static_cast<float>(cy - HALF_CELL), depth);
+  glVertex3f(static_cast<float>(right), static_cast<float>(cy - HALF_CELL), depth);
+  glVertex3f(static_cast<float>(right), static_cast<float>(cy + HALF_CELL), depth);
+  glVertex3f(static_cast<float>(left), static_cast<float>(cy + HALF_CELL), depth);
+  glEnd();
+}
+
+void RenderFloorCells(const CellRange &cells) {
+  for (int x = cells.firstX; x <= cells.lastX; ++x)
+    for (int y = cells.firstY; y <= cells.lastY; ++y)
+      if (map[x][y] == CELL_FLOOR)
+        RenderFloorQuad(x, x, y);
+}
+
+// Each row's floor as one quad per unbroken run: on a slow OpenGL the cost of a frame is the number of
+// primitives as much as the pixels they fill.
+void RenderFloorRuns(const CellRange &cells) {
+  for (int y = cells.firstY; y <= cells.lastY; ++y) {
+    int x = cells.firstX;
+    while (x <= cells.lastX) {
+      if (map[x][y] != CELL_FLOOR) {
+        ++x;
         continue;
-      glBegin(GL_QUADS);
-      SetColour(FLOOR_GREY);
-      if (NUMBER_ENEMIES <= 0)
-        SetColour(FLOOR_LIGHT_BLUE);
-      const double cx = CELL_SIZE * x;
-      const double cy = CELL_SIZE * y;
-      glVertex3f(static_cast<float>(cx - HALF_CELL), static_cast<float>(cy - HALF_CELL), depth);
-      glVertex3f(static_cast<float>(cx + HALF_CELL), static_cast<float>(cy - HALF_CELL), depth);
-      glVertex3f(static_cast<float>(cx + HALF_CELL), static_cast<float>(cy + HALF_CELL), depth);
-      glVertex3f(static_cast<float>(cx - HALF_CELL), static_cast<float>(cy + HALF_CELL), depth);
-      glEnd();
+      }
+      const int first = x;
+      while (x < cells.lastX && map[x + 1][y] == CELL_FLOOR)
+        ++x;
+      RenderFloorQuad(first, x, y);
+      ++x;
     }
   }
 }
@@ -125,14 +149,17 @@ void RenderEntity(float px, float py) {
 
 void Render() { RenderFrame(VisibleCells()); }
 
-void RenderFrame(const CellRange &floor) {
+void RenderFrame(const CellRange &floor, FloorQuads quads) {
   LoadOrientation();
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   glPushMatrix();
   TranslateByCamera();
-  RenderFloor(floor);
+  if (quads == FLOOR_CELLS)
+    RenderFloorCells(floor);
+  else
+    RenderFloorRuns(floor);
   glPopMatrix();
 
   SetColour(PLAYER_GREY);
