@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -63,10 +64,12 @@ void LayOutFloor(int size, int creatures) {
   }
 }
 
-// The game's own generator at the largest size, with as many creatures as it can hold.
+// The game's own generator at the largest size, with as many creatures as it can hold; seeded as an
+// unseeded run starts, so it is the world the game makes first, the same in every benchmark.
 void LayOutGenerated() {
   ClearWorld(MAP_DIM);
   NUMBER_ENTITIES = MAX_ENTITIES;
+  srand(1);
   InitMap();
 }
 

@@ -2,6 +2,7 @@
 // pixel, a frame drawn here with every floor cell of the grid as its own quad, over seeded random worlds,
 // views and frame shapes. QUORVALE_FLOOR_SECONDS=N keeps drawing new cases for N seconds (the long mode);
 // QUORVALE_FLOOR_SEED=S starts from case S, and with QUORVALE_FLOOR_CASES=1 replays just that case.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -217,6 +218,7 @@ constexpr int BUFFER_HEIGHT = 1250;
   if (runs == plain)
     return ::testing::AssertionSuccess();
   int differing = 0;
+  int left = c.width, right = -1, bottom = c.height, top = -1;
   std::ostringstream first;
   for (int y = 0; y < c.height; ++y)
     for (int x = 0; x < c.width; ++x) {
@@ -224,11 +226,17 @@ constexpr int BUFFER_HEIGHT = 1250;
       const Pixel b = plain.at(x, y);
       if (a == b)
         continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      bottom = std::min(bottom, y);
+      top = std::max(top, y);
       if (differing++ == 0)
         first << "pixel " << x << ", " << y << " is (" << a.r << ", " << a.g << ", " << a.b
               << ") instead of (" << b.r << ", " << b.g << ", " << b.b << ")";
     }
-  return ::testing::AssertionFailure() << differing << " pixels differ, the first " << first.str();
+  return ::testing::AssertionFailure()
+         << differing << " pixels differ, in columns " << left << " to " << right << " and rows " << bottom
+         << " to " << top << "; the first " << first.str();
 }
 
 long EnvironmentNumber(const char *name, long fallback) {
