@@ -1,7 +1,7 @@
 // Frames on a 1920x1080 headless frame: the limit (a clear and one quad over the whole screen), all-floor
-// grids of growing size, a generated world and a checkerboard, each with the floor sent in runs as the
-// game draws it and cell by cell as before; at the end, the ratios that tell how close a frame comes to
-// the limit and whether it grows with the grid.
+// grids of growing size, a generated world and a checkerboard, each with the floor sent in blocks as the
+// game draws it, in runs of a row, and cell by cell as before; at the end, the ratios that tell how close a
+// frame comes to the limit and whether it grows with the grid.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -83,12 +83,16 @@ void LayOutCheckerboard() {
 
 // One frame as EngineCycle draws it, with the floor sent the given way.
 void Cycle(FloorQuads quads) {
-  if (quads == FLOOR_RUNS) {
+  if (quads == FLOOR_BLOCKS) {
     EngineCycle();
   } else {
     Input();
-    RenderFrame(VisibleCells(), FLOOR_CELLS);
+    RenderFrame(VisibleCells(), quads);
   }
+}
+
+const char *QuadsName(FloorQuads quads) {
+  return quads == FLOOR_BLOCKS ? "blocks" : (quads == FLOOR_RUNS ? "runs" : "cells");
 }
 
 template <typename LayOut> void TimeFrames(benchmark::State &state, LayOut layOut, FloorQuads quads) {
@@ -127,44 +131,59 @@ void LimitFrame(benchmark::State &state) {
   }
 }
 
-// Keeps each benchmark's real time per frame (ms) from every repetition, to print ratios of medians.
+// Keeps each benchmark's times per frame (ms) from every repetition, to print ratios at the end: of
+// the median real times, of the fastest real times (the load of others on a shared machine only ever
+// adds time, so the fastest is the steadier figure) and of the median CPU times of the whole process,
+// the renderer's own threads included (what the frame costs, whatever else the machine runs).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        real[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+        cpu[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
+      }
     ConsoleReporter::ReportRuns(runs);
   }
 
-  // The median, or 0 when the benchmark did not run (filtered out).
-  double Median(const std::string &name) const {
+  void PrintRatio(const char *label, const std::string &top, const std::string &bottom) const {
+    const double medianTop = Pick(real, top, false), medianBottom = Pick(real, bottom, false);
+    const double fastTop = Pick(real, top, true), fastBottom = Pick(real, bottom, true);
+    const double cpuTop = Pick(cpu, top, false), cpuBottom = Pick(cpu, bottom, false);
+    if (medianTop > 0 && medianBottom > 0)
+      std::printf("%-30s real median %6.3f (%6.2f / %6.2f)  fastest %6.3f (%6.2f / %6.2f)  cpu %6.3f (%6.2f "
+                  "/ %6.2f)\n",
+                  label, medianTop / medianBottom, medianTop, medianBottom, fastTop / fastBottom, fastTop,
+                  fastBottom, cpuTop / cpuBottom, cpuTop, cpuBottom);
+  }
+
+private:
+  using Times = std::map<std::string, std::vector<double>>;
+
+  // The median or the fastest, or 0 when the benchmark did not run (filtered out).
+  static double Pick(const Times &times, const std::string &name, bool fastest) {
     const auto found = times.find(name);
     if (found == times.end() || found->second.empty())
       return 0;
     std::vector<double> sorted = found->second;
     std::sort(sorted.begin(), sorted.end());
     const std::size_t n = sorted.size();
+    if (fastest)
+      return sorted[0];
     return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
   }
 
-  void PrintRatio(const char *label, const std::string &top, const std::string &bottom) const {
-    const double a = Median(top);
-    const double b = Median(bottom);
-    if (a > 0 && b > 0)
-      std::printf("%-44s %6.3f  (%.3f / %.3f ms)\n", label, a / b, a, b);
-  }
-
-private:
-  std::map<std::string, std::vector<double>> times;
+  Times real;
+  Times cpu;
 };
 
 void Register(const std::string &name, void (*layOut)()) {
-  for (const FloorQuads quads : {FLOOR_RUNS, FLOOR_CELLS})
+  for (const FloorQuads quads : {FLOOR_BLOCKS, FLOOR_RUNS, FLOOR_CELLS})
     benchmark::RegisterBenchmark(
-        (name + (quads == FLOOR_RUNS ? "/runs" : "/cells")).c_str(),
+        (name + "/" + QuadsName(quads)).c_str(),
         [layOut, quads](benchmark::State &state) { TimeFrames(state, layOut, quads); })
         ->UseRealTime() // the renderer draws on threads of its own
+        ->MeasureProcessCPUTime()
         ->Unit(benchmark::kMillisecond);
 }
 
@@ -181,7 +200,10 @@ int main(int argc, char **argv) {
     return 1;
   }
   StartEngine();
-  benchmark::RegisterBenchmark("limit", LimitFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("limit", LimitFrame)
+      ->UseRealTime()
+      ->MeasureProcessCPUTime()
+      ->Unit(benchmark::kMillisecond);
   Register("empty", LayOutFloorOf<0, 0>);
   Register("floor_20", LayOutFloorOf<20, 0>);
   Register("floor_100", LayOutFloorOf<100, 0>);
@@ -191,18 +213,22 @@ int main(int argc, char **argv) {
   Register("checkerboard_250", LayOutCheckerboard);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nRatios of median real times, floor in runs (as drawn) and cell by cell (before):\n");
-  for (const char *quads : {"runs", "cells"}) {
-    const std::string suffix = std::string("/") + quads;
-    std::printf("-- %s\n", quads);
+  std::printf(
+      "\nRatios of times per frame (ms) over the repetitions; the floor in blocks as the game draws it, "
+      "in runs of a row, and cell by cell as before:\n");
+  for (const FloorQuads quads : {FLOOR_BLOCKS, FLOOR_RUNS, FLOOR_CELLS}) {
+    const std::string suffix = std::string("/") + QuadsName(quads);
+    std::printf("-- %s\n", QuadsName(quads));
     reporter.PrintRatio("all-floor 250x250 / limit", "floor_250" + suffix, "limit");
     reporter.PrintRatio("generated 250x250 / limit", "generated_250" + suffix, "limit");
     reporter.PrintRatio("all-floor 250x250 / 20x20", "floor_250" + suffix, "floor_20" + suffix);
     reporter.PrintRatio("checkerboard 250x250 / limit", "checkerboard_250" + suffix, "limit");
   }
-  std::printf("-- runs / cells\n");
+  std::printf("-- against cells\n");
   for (const char *world : {"floor_250", "generated_250", "checkerboard_250"})
-    reporter.PrintRatio(world, std::string(world) + "/runs", std::string(world) + "/cells");
+    for (const char *quads : {"blocks", "runs"})
+      reporter.PrintRatio((std::string(world) + " " + quads + " / cells").c_str(),
+                          std::string(world) + "/" + quads, std::string(world) + "/cells");
   benchmark::Shutdown();
   HeadlessContextDestroy();
   return 0;
