@@ -65,10 +65,11 @@ EMSCRIPTEN_KEEPALIVE void ProbeLimitFrame() {
   WebGlFlush();
 }
 
-// One frame as the web shell runs it, the floor sent cell by cell as before it went in runs.
-EMSCRIPTEN_KEEPALIVE void ProbeCycleCells() {
+// One frame as the web shell runs it, the floor sent the given way (0 blocks, as the game sends it,
+// 1 runs of a row, 2 cell by cell as before).
+EMSCRIPTEN_KEEPALIVE void ProbeCycleWith(int quads) {
   Input();
-  RenderFrame(VisibleCells(), FLOOR_CELLS);
+  RenderFrame(VisibleCells(), quads == 2 ? FLOOR_CELLS : (quads == 1 ? FLOOR_RUNS : FLOOR_BLOCKS));
   WebGlFlush();
 }
 

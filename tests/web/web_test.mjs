@@ -515,12 +515,14 @@ async function scenarioBench() {
   const page = await openProbe(browser, W, H);
   const frames = Number(process.env.QUORVALE_WEB_BENCH_FRAMES || 100);
   const runs = Number(process.env.QUORVALE_WEB_BENCH_RUNS || 9);
-  // The limit (a clear and one quad over the canvas), then each world with the floor in runs as the
-  // game draws it and cell by cell as before. World kinds: 0 all floor, 1 generated, 2 checkerboard.
+  // The limit (a clear and one quad over the canvas), then each world with the floor in blocks as the
+  // game draws it, in runs of a row and cell by cell as before. World kinds: 0 all floor, 1 generated,
+  // 2 checkerboard.
+  const quadsNames = ['blocks', 'runs', 'cells'];
   const scenes = [{ name: 'limit', limit: true }];
   for (const [name, kind, size] of [['20x20', 0, 20], ['250x250', 0, 250], ['generated 250x250', 1, 250],
     ['checkerboard 250x250', 2, 250]]) {
-    for (const cells of [false, true]) scenes.push({ name: `${name} ${cells ? 'cells' : 'runs'}`, kind, size, cells });
+    quadsNames.forEach((quads, index) => scenes.push({ name: `${name} ${quads}`, kind, size, quads: index }));
   }
   const times = Object.fromEntries(scenes.map((scene) => [scene.name, []]));
   // The scenes take turns run by run, so that a spell of load elsewhere on the machine falls on all of them.
@@ -529,7 +531,7 @@ async function scenarioBench() {
       // Frames as the shell runs them, each waited for with a one-pixel read back.
       const time = await page.evaluate((sc, n) => {
         if (!sc.limit) Module._ProbeBenchWorld(sc.kind, sc.size);
-        const draw = sc.limit ? Module._ProbeLimitFrame : (sc.cells ? Module._ProbeCycleCells : Module._ProbeCycle);
+        const draw = sc.limit ? Module._ProbeLimitFrame : () => Module._ProbeCycleWith(sc.quads);
         const gl = document.getElementById('canvas').getContext('webgl');
         const pixel = new Uint8Array(4);
         const frame = () => {
@@ -551,13 +553,14 @@ async function scenarioBench() {
     console.log(`web ${scene.name}: median ${median[scene.name].toFixed(3)} ms per frame (runs: ${times[scene.name].map((t) => t.toFixed(3)).join(' ')})`);
   }
   const ratio = (label, top, bottom) => console.log(`web ${label}: ${(median[top] / median[bottom]).toFixed(3)}`);
-  for (const quads of ['runs', 'cells']) {
+  for (const quads of quadsNames) {
     ratio(`all-floor 250x250 / limit (${quads})`, `250x250 ${quads}`, 'limit');
     ratio(`generated 250x250 / limit (${quads})`, `generated 250x250 ${quads}`, 'limit');
     ratio(`250x250 / 20x20 (${quads})`, `250x250 ${quads}`, `20x20 ${quads}`);
     ratio(`checkerboard 250x250 / limit (${quads})`, `checkerboard 250x250 ${quads}`, 'limit');
   }
   for (const world of ['250x250', 'generated 250x250', 'checkerboard 250x250']) {
+    ratio(`${world} blocks / cells`, `${world} blocks`, `${world} cells`);
     ratio(`${world} runs / cells`, `${world} runs`, `${world} cells`);
   }
 }
