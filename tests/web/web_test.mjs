@@ -546,13 +546,17 @@ async function scenarioBench() {
       times[scene.name].push(time);
     }
   }
+  // The median run and the fastest (the load of others on a shared machine only ever adds time).
   const median = {};
+  const fastest = {};
   for (const scene of scenes) {
     const sorted = [...times[scene.name]].sort((a, b) => a - b);
     median[scene.name] = sorted[sorted.length >> 1];
-    console.log(`web ${scene.name}: median ${median[scene.name].toFixed(3)} ms per frame (runs: ${times[scene.name].map((t) => t.toFixed(3)).join(' ')})`);
+    fastest[scene.name] = sorted[0];
+    console.log(`web ${scene.name}: median ${median[scene.name].toFixed(3)}, fastest ${fastest[scene.name].toFixed(3)} ms per frame (runs: ${times[scene.name].map((t) => t.toFixed(3)).join(' ')})`);
   }
-  const ratio = (label, top, bottom) => console.log(`web ${label}: ${(median[top] / median[bottom]).toFixed(3)}`);
+  const ratio = (label, top, bottom) => console.log(
+    `web ${label}: median ${(median[top] / median[bottom]).toFixed(3)}, fastest ${(fastest[top] / fastest[bottom]).toFixed(3)}`);
   for (const quads of quadsNames) {
     ratio(`all-floor 250x250 / limit (${quads})`, `250x250 ${quads}`, 'limit');
     ratio(`generated 250x250 / limit (${quads})`, `generated 250x250 ${quads}`, 'limit');
