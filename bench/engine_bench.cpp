@@ -1,12 +1,22 @@
-// EngineCycle on a 1920x1080 headless frame, for grids of growing size: the frame cost should not
-// grow with the grid, since only the cells near the player reach the screen.
+// Frames on a 1920x1080 headless frame: the limit (a clear and one quad over the whole screen), all-floor
+// grids of growing size, a generated world and a checkerboard, each with the floor sent in blocks as the
+// game draws it, in runs of a row, and cell by cell as before; at the end, the ratios that tell how close a
+// frame comes to the limit and whether it grows with the grid.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/gl.h"
+#include "engine/palette.h"
+#include "engine/render.h"
 #include "platform/headless/headless_context.h"
 #include "tests/support/temp_folder.h"
 #include "world/world.h"
@@ -15,6 +25,7 @@ namespace {
 
 constexpr int FRAME_WIDTH = 1920;
 constexpr int FRAME_HEIGHT = 1080;
+constexpr float VIEW_DISTANCE = 3; // the default ZOOM
 
 // EngineStart reads setup.txt from the working folder: give it one in a temporary folder, with an
 // empty grid and the default viewing distance; each benchmark then lays out its own world.
@@ -24,20 +35,28 @@ void StartEngine() {
   EngineStart(static_cast<float>(FRAME_WIDTH) / FRAME_HEIGHT);
 }
 
-// A size by size grid, all floor, the player in the middle cell and the creatures on every other
-// cell round it, all within the view.
-void LayOutWorld(int size, int creatures) {
+void ClearWorld(int size) {
   std::memset(map, 0, sizeof map);
   std::memset(entities, 0, sizeof entities);
   X_SIZE = size;
   Y_SIZE = size;
+  ZOOM = VIEW_DISTANCE;
+  NUMBER_ENTITIES = 0;
+  NUMBER_ENEMIES = 1; // the normal colours, even without creatures
+  const int middle = size / 2;
+  cam.position.set(-CELL_SIZE * middle, -CELL_SIZE * middle, 0);
+  cam.orientation.init();
+}
+
+// A size by size grid, all floor, the player in the middle cell and the creatures on every other
+// cell round it, all within the view.
+void LayOutFloor(int size, int creatures) {
+  ClearWorld(size);
   for (int x = 0; x < size; ++x)
     for (int y = 0; y < size; ++y)
       map[x][y] = CELL_FLOOR;
   const int middle = size / 2;
-  cam.position.set(-CELL_SIZE * middle, -CELL_SIZE * middle, 0);
   NUMBER_ENTITIES = creatures;
-  NUMBER_ENEMIES = 1; // the normal colours, even without creatures
   for (int i = 0; i < creatures; ++i) {
     entities[i] = Entity{middle - 9 + 2 * (i % 10), middle - 4 + 2 * (i / 10), (10 * i) / creatures};
     if (entities[i].strength > 4)
@@ -45,26 +64,130 @@ void LayOutWorld(int size, int creatures) {
   }
 }
 
-void EngineCycleFrame(benchmark::State &state) {
-  LayOutWorld(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+// The game's own generator at the largest size, with as many creatures as it can hold; seeded as an
+// unseeded run starts, so it is the world the game makes first, the same in every benchmark.
+void LayOutGenerated() {
+  ClearWorld(MAP_DIM);
+  NUMBER_ENTITIES = MAX_ENTITIES;
+  srand(1);
+  InitMap();
+}
+
+// Every other cell a wall: no two floor cells side by side, so no run is longer than one cell.
+void LayOutCheckerboard() {
+  ClearWorld(MAP_DIM);
+  for (int x = 0; x < MAP_DIM; ++x)
+    for (int y = 0; y < MAP_DIM; ++y)
+      map[x][y] = (x + y) % 2 == 0 ? CELL_FLOOR : CELL_WALL;
+}
+
+// One frame as EngineCycle draws it, with the floor sent the given way.
+void Cycle(FloorQuads quads) {
+  if (quads == FLOOR_BLOCKS) {
+    EngineCycle();
+  } else {
+    Input();
+    RenderFrame(VisibleCells(), quads);
+  }
+}
+
+const char *QuadsName(FloorQuads quads) {
+  return quads == FLOOR_BLOCKS ? "blocks" : (quads == FLOOR_RUNS ? "runs" : "cells");
+}
+
+template <typename LayOut> void TimeFrames(benchmark::State &state, LayOut layOut, FloorQuads quads) {
+  layOut();
   // The first frame also builds the renderer's programs: keep it out of the timing.
-  EngineCycle();
+  Cycle(quads);
   glFinish();
   for (auto _ : state) {
-    EngineCycle();
+    Cycle(quads);
     glFinish(); // time the drawing itself, not only the queuing of commands
   }
 }
 
-BENCHMARK(EngineCycleFrame)
-    ->ArgNames({"grid", "creatures"})
-    ->Args({0, 0})
-    ->Args({20, 0})
-    ->Args({100, 0})
-    ->Args({250, 0})
-    ->Args({250, 50})
-    ->UseRealTime() // the renderer draws on threads of its own
-    ->Unit(benchmark::kMillisecond);
+// What no floor can beat: the clear and one floor-coloured quad a little larger than the screen.
+void LimitFrame(benchmark::State &state) {
+  ClearWorld(0);
+  const float halfHeight = static_cast<float>(std::tan(PI / 8) * VIEW_DISTANCE) * 1.01f;
+  const float halfWidth = halfHeight * FRAME_WIDTH / FRAME_HEIGHT;
+  const auto frame = [&] {
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBegin(GL_QUADS);
+    glColor3f(FLOOR_GREY.r, FLOOR_GREY.g, FLOOR_GREY.b);
+    glVertex3f(-halfWidth, -halfHeight, -VIEW_DISTANCE);
+    glVertex3f(halfWidth, -halfHeight, -VIEW_DISTANCE);
+    glVertex3f(halfWidth, halfHeight, -VIEW_DISTANCE);
+    glVertex3f(-halfWidth, halfHeight, -VIEW_DISTANCE);
+    glEnd();
+  };
+  frame();
+  glFinish();
+  for (auto _ : state) {
+    frame();
+    glFinish();
+  }
+}
+
+// Keeps each benchmark's times per frame (ms) from every repetition, to print ratios at the end: of
+// the median real times, of the fastest real times (the load of others on a shared machine only ever
+// adds time, so the fastest is the steadier figure) and of the median CPU times of the whole process,
+// the renderer's own threads included (what the frame costs, whatever else the machine runs).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run> &runs) override {
+    for (const Run &run : runs)
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        real[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+        cpu[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
+      }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void PrintRatio(const char *label, const std::string &top, const std::string &bottom) const {
+    const double medianTop = Pick(real, top, false), medianBottom = Pick(real, bottom, false);
+    const double fastTop = Pick(real, top, true), fastBottom = Pick(real, bottom, true);
+    const double cpuTop = Pick(cpu, top, false), cpuBottom = Pick(cpu, bottom, false);
+    if (medianTop > 0 && medianBottom > 0)
+      std::printf("%-30s real median %6.3f (%6.2f / %6.2f)  fastest %6.3f (%6.2f / %6.2f)  cpu %6.3f (%6.2f "
+                  "/ %6.2f)\n",
+                  label, medianTop / medianBottom, medianTop, medianBottom, fastTop / fastBottom, fastTop,
+                  fastBottom, cpuTop / cpuBottom, cpuTop, cpuBottom);
+  }
+
+private:
+  using Times = std::map<std::string, std::vector<double>>;
+
+  // The median or the fastest, or 0 when the benchmark did not run (filtered out).
+  static double Pick(const Times &times, const std::string &name, bool fastest) {
+    const auto found = times.find(name);
+    if (found == times.end() || found->second.empty())
+      return 0;
+    std::vector<double> sorted = found->second;
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t n = sorted.size();
+    if (fastest)
+      return sorted[0];
+    return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+  }
+
+  Times real;
+  Times cpu;
+};
+
+void Register(const std::string &name, void (*layOut)()) {
+  for (const FloorQuads quads : {FLOOR_BLOCKS, FLOOR_RUNS, FLOOR_CELLS})
+    benchmark::RegisterBenchmark(
+        (name + "/" + QuadsName(quads)).c_str(),
+        [layOut, quads](benchmark::State &state) { TimeFrames(state, layOut, quads); })
+        ->UseRealTime() // the renderer draws on threads of its own
+        ->MeasureProcessCPUTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+template <int SIZE, int CREATURES> void LayOutFloorOf() { LayOutFloor(SIZE, CREATURES); }
 
 } // namespace
 
@@ -77,7 +200,35 @@ int main(int argc, char **argv) {
     return 1;
   }
   StartEngine();
-  benchmark::RunSpecifiedBenchmarks();
+  benchmark::RegisterBenchmark("limit", LimitFrame)
+      ->UseRealTime()
+      ->MeasureProcessCPUTime()
+      ->Unit(benchmark::kMillisecond);
+  Register("empty", LayOutFloorOf<0, 0>);
+  Register("floor_20", LayOutFloorOf<20, 0>);
+  Register("floor_100", LayOutFloorOf<100, 0>);
+  Register("floor_250", LayOutFloorOf<250, 0>);
+  Register("floor_250_creatures_50", LayOutFloorOf<250, 50>);
+  Register("generated_250", LayOutGenerated);
+  Register("checkerboard_250", LayOutCheckerboard);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf(
+      "\nRatios of times per frame (ms) over the repetitions; the floor in blocks as the game draws it, "
+      "in runs of a row, and cell by cell as before:\n");
+  for (const FloorQuads quads : {FLOOR_BLOCKS, FLOOR_RUNS, FLOOR_CELLS}) {
+    const std::string suffix = std::string("/") + QuadsName(quads);
+    std::printf("-- %s\n", QuadsName(quads));
+    reporter.PrintRatio("all-floor 250x250 / limit", "floor_250" + suffix, "limit");
+    reporter.PrintRatio("generated 250x250 / limit", "generated_250" + suffix, "limit");
+    reporter.PrintRatio("all-floor 250x250 / 20x20", "floor_250" + suffix, "floor_20" + suffix);
+    reporter.PrintRatio("checkerboard 250x250 / limit", "checkerboard_250" + suffix, "limit");
+  }
+  std::printf("-- against cells\n");
+  for (const char *world : {"floor_250", "generated_250", "checkerboard_250"})
+    for (const char *quads : {"blocks", "runs"})
+      reporter.PrintRatio((std::string(world) + " " + quads + " / cells").c_str(),
+                          std::string(world) + "/" + quads, std::string(world) + "/cells");
   benchmark::Shutdown();
   HeadlessContextDestroy();
   return 0;

@@ -52,23 +52,67 @@ void ReachableCells(double centre, double halfExtent, int count, int *first, int
   *last = high < -1 ? -1 : (high > count - 1 ? count - 1 : static_cast<int>(high));
 }
 
-void RenderFloor(const CellRange &cells) {
+// One floor quad from the outer edges of cell (firstX, firstY) to those of cell (lastX, lastY). The
+// shared edge of two neighbouring cells rounds to the same single-precision value from either side,
+// so a quad covers exactly the pixels its cells would cover one by one.
+void RenderFloorQuad(int firstX, int lastX, int firstY, int lastY) {
   const float depth = -ZOOM;
-  for (int x = cells.firstX; x <= cells.lastX; ++x) {
-    for (int y = cells.firstY; y <= cells.lastY; ++y) {
-      if (map[x][y] != CELL_FLOOR)
+  glBegin(GL_QUADS);
+  SetColour(FLOOR_GREY);
+  if (NUMBER_ENEMIES <= 0)
+    SetColour(FLOOR_LIGHT_BLUE);
+  const auto left = static_cast<float>(CELL_SIZE * firstX - HALF_CELL);
+  const auto right = static_cast<float>(CELL_SIZE * lastX + HALF_CELL);
+  const auto bottom = static_cast<float>(CELL_SIZE * firstY - HALF_CELL);
+  const auto top = static_cast<float>(CELL_SIZE * lastY + HALF_CELL);
+  glVertex3f(left, bottom, depth);
+  glVertex3f(right, bottom, depth);
+  glVertex3f(right, top, depth);
+  glVertex3f(left, top, depth);
+  glEnd();
+}
+
+void RenderFloorCells(const CellRange &cells) {
+  for (int x = cells.firstX; x <= cells.lastX; ++x)
+    for (int y = cells.firstY; y <= cells.lastY; ++y)
+      if (map[x][y] == CELL_FLOOR)
+        RenderFloorQuad(x, x, y, y);
+}
+
+// Whether cells first to last of row y are floor and no floor cell of the range adjoins them in the row.
+bool IsRun(const CellRange &cells, int first, int last, int y) {
+  if ((first > cells.firstX && map[first - 1][y] == CELL_FLOOR) ||
+      (last < cells.lastX && map[last + 1][y] == CELL_FLOOR))
+    return false;
+  for (int x = first; x <= last; ++x)
+    if (map[x][y] != CELL_FLOOR)
+      return false;
+  return true;
+}
+
+// Each row's floor as one quad per unbroken run; stacked, the same run in the rows above joins it in
+// one rectangle. On a slow OpenGL a frame costs per primitive as much as per pixel, and llvmpipe fills
+// the tiles that one primitive covers whole fastest of all.
+void RenderFloorRuns(const CellRange &cells, bool stacked) {
+  for (int y = cells.firstY; y <= cells.lastY; ++y) {
+    int x = cells.firstX;
+    while (x <= cells.lastX) {
+      if (map[x][y] != CELL_FLOOR) {
+        ++x;
         continue;
-      glBegin(GL_QUADS);
-      SetColour(FLOOR_GREY);
-      if (NUMBER_ENEMIES <= 0)
-        SetColour(FLOOR_LIGHT_BLUE);
-      const double cx = CELL_SIZE * x;
-      const double cy = CELL_SIZE * y;
-      glVertex3f(static_cast<float>(cx - HALF_CELL), static_cast<float>(cy - HALF_CELL), depth);
-      glVertex3f(static_cast<float>(cx + HALF_CELL), static_cast<float>(cy - HALF_CELL), depth);
-      glVertex3f(static_cast<float>(cx + HALF_CELL), static_cast<float>(cy + HALF_CELL), depth);
-      glVertex3f(static_cast<float>(cx - HALF_CELL), static_cast<float>(cy + HALF_CELL), depth);
-      glEnd();
+      }
+      const int first = x;
+      while (x < cells.lastX && map[x + 1][y] == CELL_FLOOR)
+        ++x;
+      if (!stacked) {
+        RenderFloorQuad(first, x, y, y);
+      } else if (!(y > cells.firstY && IsRun(cells, first, x, y - 1))) { // else drawn with the row below
+        int top = y;
+        while (top < cells.lastY && IsRun(cells, first, x, top + 1))
+          ++top;
+        RenderFloorQuad(first, x, y, top);
+      }
+      ++x;
     }
   }
 }
@@ -125,14 +169,17 @@ void RenderEntity(float px, float py) {
 
 void Render() { RenderFrame(VisibleCells()); }
 
-void RenderFrame(const CellRange &floor) {
+void RenderFrame(const CellRange &floor, FloorQuads quads) {
   LoadOrientation();
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   glPushMatrix();
   TranslateByCamera();
-  RenderFloor(floor);
+  if (quads == FLOOR_CELLS)
+    RenderFloorCells(floor);
+  else
+    RenderFloorRuns(floor, quads == FLOOR_BLOCKS);
   glPopMatrix();
 
   SetColour(PLAYER_GREY);

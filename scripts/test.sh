@@ -75,6 +75,8 @@ fresh fuzz
 CC=clang CXX=clang++ cmake -S . -B "$out/fuzz" -DQUORVALE_FUZZ=ON -DQUORVALE_TESTS=OFF -DQUORVALE_BENCHMARKS=OFF
 cmake --build "$out/fuzz" -j "$jobs" --target fuzz_world
 bash fuzz/run.sh "$out/fuzz/fuzz/fuzz_world" "${QUORVALE_FUZZ_SECONDS:-60}"
+# The floor's differential test in its long mode: fresh random worlds from a new seed for a while.
+QUORVALE_FLOOR_SECONDS=30 "$out/test/tests/engine/engine_tests" --gtest_filter='FloorRunsTest.FramesEqual*'
 
 # ---- Release packages ----
 # The packages players get, made by the release command from scratch; the per-file checks (label

@@ -2,6 +2,8 @@
 // cleared board's colours.
 #include "scenes.h"
 
+#include <cstdlib>
+
 #include "tests/support/world_reset.h"
 #include "world/world.h"
 
@@ -60,4 +62,18 @@ void SetBenchWorld(int size) {
   cam.position.set(-CELL_SIZE * (size / 2), -CELL_SIZE * (size / 2), 0);
   cam.orientation.init();
   NUMBER_ENEMIES = 1;
+}
+
+void SetGeneratedBenchWorld() {
+  SetBenchWorld(MAP_DIM);
+  NUMBER_ENTITIES = MAX_ENTITIES;
+  srand(1); // the sequence an unseeded run starts with: the world the game itself would make first
+  InitMap();
+}
+
+void SetCheckerboardBenchWorld() {
+  SetBenchWorld(MAP_DIM);
+  for (int x = 0; x < MAP_DIM; ++x)
+    for (int y = 0; y < MAP_DIM; ++y)
+      map[x][y] = (x + y) % 2 == 0 ? CELL_FLOOR : CELL_WALL;
 }

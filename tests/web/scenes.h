@@ -9,3 +9,7 @@ constexpr int SCENE_COUNT = 2;
 void SetScene(int scene);
 // An all-floor size by size grid at ZOOM 3 with the player mid-grid and no creature, for the benchmark.
 void SetBenchWorld(int size);
+// The benchmark's other worlds at 250x250, ZOOM 3, the player mid-grid: the generator's first world
+// (its walls and creatures, as the game makes it at start) and a checkerboard of floor and wall.
+void SetGeneratedBenchWorld();
+void SetCheckerboardBenchWorld();

@@ -2,10 +2,20 @@
 // worlds, driven by the browser tests from the page.
 #include <emscripten.h>
 
+#include <cmath>
+
 #include "engine/engine.h"
+#include "engine/palette.h"
 #include "engine/render.h"
 #include "scenes.h"
 #include "webgl/web_gl.h"
+#include "world/world.h"
+
+namespace {
+
+float frameAspect = 1;
+
+} // namespace
 
 extern "C" {
 
@@ -14,7 +24,8 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int ProbeStart(int width, int height) {
   if (!WebGlCreate())
     return 0;
-  EngineStart(static_cast<float>(width) / static_cast<float>(height));
+  frameAspect = static_cast<float>(width) / static_cast<float>(height);
+  EngineStart(frameAspect);
   return 1;
 }
 
@@ -25,7 +36,42 @@ EMSCRIPTEN_KEEPALIVE void ProbeDrawScene(int scene) {
   WebGlFlush();
 }
 
-EMSCRIPTEN_KEEPALIVE void ProbeBenchWorld(int size) { SetBenchWorld(size); }
+// The benchmark's worlds: 0 an all-floor grid of the given size, 1 the generated world, 2 the checkerboard.
+EMSCRIPTEN_KEEPALIVE void ProbeBenchWorld(int kind, int size) {
+  if (kind == 1)
+    SetGeneratedBenchWorld();
+  else if (kind == 2)
+    SetCheckerboardBenchWorld();
+  else
+    SetBenchWorld(size);
+}
+
+// What no floor can beat: the clear and one floor-coloured quad a little larger than the canvas, at
+// the benchmark's ZOOM of 3.
+EMSCRIPTEN_KEEPALIVE void ProbeLimitFrame() {
+  const float distance = 3;
+  const float halfHeight = static_cast<float>(std::tan(PI / 8) * distance) * 1.01f;
+  const float halfWidth = halfHeight * frameAspect;
+  glLoadIdentity();
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glBegin(GL_QUADS);
+  glColor3f(FLOOR_GREY.r, FLOOR_GREY.g, FLOOR_GREY.b);
+  glVertex3f(-halfWidth, -halfHeight, -distance);
+  glVertex3f(halfWidth, -halfHeight, -distance);
+  glVertex3f(halfWidth, halfHeight, -distance);
+  glVertex3f(-halfWidth, halfHeight, -distance);
+  glEnd();
+  WebGlFlush();
+}
+
+// One frame as the web shell runs it, the floor sent the given way (0 blocks, as the game sends it,
+// 1 runs of a row, 2 cell by cell as before).
+EMSCRIPTEN_KEEPALIVE void ProbeCycleWith(int quads) {
+  Input();
+  RenderFrame(VisibleCells(), quads == 2 ? FLOOR_CELLS : (quads == 1 ? FLOOR_RUNS : FLOOR_BLOCKS));
+  WebGlFlush();
+}
 
 // One frame as the web shell runs it.
 EMSCRIPTEN_KEEPALIVE void ProbeCycle() {

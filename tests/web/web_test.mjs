@@ -7,7 +7,8 @@
 //   focus     held keys are let go when the page or the canvas loses focus
 //   pixels    the GL layer against the native renderer on the same world states; one draw call a frame
 //   command   scripts/web.sh serves the page and says where
-//   bench     frame times of a 250x250 and a 20x20 world at 1920x1080 (a benchmark: prints, judges nothing)
+//   bench     frame times at 1920x1080 of the limit scene and of all-floor, generated and checkerboard
+//             worlds, the floor in runs and cell by cell, and their ratios (a benchmark: prints, judges nothing)
 // The environment (set by tests/web/CMakeLists.txt) names the built page, the probe page, the world
 // printer and the native reference. Every step has a deadline; the browser, the servers and the
 // temporary folders go on any exit.
@@ -514,31 +515,58 @@ async function scenarioBench() {
   const page = await openProbe(browser, W, H);
   const frames = Number(process.env.QUORVALE_WEB_BENCH_FRAMES || 100);
   const runs = Number(process.env.QUORVALE_WEB_BENCH_RUNS || 9);
-  const results = {};
-  for (const size of [20, 250]) {
-    // Each run: frames as the shell runs them, each waited for with a one-pixel read back.
-    const times = await page.evaluate((s, n, r) => {
-      Module._ProbeBenchWorld(s);
-      const gl = document.getElementById('canvas').getContext('webgl');
-      const pixel = new Uint8Array(4);
-      const frame = () => {
-        Module._ProbeCycle();
-        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
-      };
-      for (let i = 0; i < 20; i++) frame();
-      const perRun = [];
-      for (let run = 0; run < r; run++) {
+  // The limit (a clear and one quad over the canvas), then each world with the floor in blocks as the
+  // game draws it, in runs of a row and cell by cell as before. World kinds: 0 all floor, 1 generated,
+  // 2 checkerboard.
+  const quadsNames = ['blocks', 'runs', 'cells'];
+  const scenes = [{ name: 'limit', limit: true }];
+  for (const [name, kind, size] of [['20x20', 0, 20], ['250x250', 0, 250], ['generated 250x250', 1, 250],
+    ['checkerboard 250x250', 2, 250]]) {
+    quadsNames.forEach((quads, index) => scenes.push({ name: `${name} ${quads}`, kind, size, quads: index }));
+  }
+  const times = Object.fromEntries(scenes.map((scene) => [scene.name, []]));
+  // The scenes take turns run by run, so that a spell of load elsewhere on the machine falls on all of them.
+  for (let run = 0; run < runs; run++) {
+    for (const scene of scenes) {
+      // Frames as the shell runs them, each waited for with a one-pixel read back.
+      const time = await page.evaluate((sc, n) => {
+        if (!sc.limit) Module._ProbeBenchWorld(sc.kind, sc.size);
+        const draw = sc.limit ? Module._ProbeLimitFrame : () => Module._ProbeCycleWith(sc.quads);
+        const gl = document.getElementById('canvas').getContext('webgl');
+        const pixel = new Uint8Array(4);
+        const frame = () => {
+          draw();
+          gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+        };
+        for (let i = 0; i < 10; i++) frame();
         const start = performance.now();
         for (let i = 0; i < n; i++) frame();
-        perRun.push((performance.now() - start) / n);
-      }
-      return perRun;
-    }, size, frames, runs);
-    times.sort((a, b) => a - b);
-    results[size] = times[times.length >> 1];
-    console.log(`web ${size}x${size}: median ${results[size].toFixed(3)} ms per frame (runs: ${times.map((t) => t.toFixed(3)).join(' ')})`);
+        return (performance.now() - start) / n;
+      }, scene, frames);
+      times[scene.name].push(time);
+    }
   }
-  console.log(`web 250x250 / 20x20: ${(results[250] / results[20]).toFixed(2)}`);
+  // The median run and the fastest (the load of others on a shared machine only ever adds time).
+  const median = {};
+  const fastest = {};
+  for (const scene of scenes) {
+    const sorted = [...times[scene.name]].sort((a, b) => a - b);
+    median[scene.name] = sorted[sorted.length >> 1];
+    fastest[scene.name] = sorted[0];
+    console.log(`web ${scene.name}: median ${median[scene.name].toFixed(3)}, fastest ${fastest[scene.name].toFixed(3)} ms per frame (runs: ${times[scene.name].map((t) => t.toFixed(3)).join(' ')})`);
+  }
+  const ratio = (label, top, bottom) => console.log(
+    `web ${label}: median ${(median[top] / median[bottom]).toFixed(3)}, fastest ${(fastest[top] / fastest[bottom]).toFixed(3)}`);
+  for (const quads of quadsNames) {
+    ratio(`all-floor 250x250 / limit (${quads})`, `250x250 ${quads}`, 'limit');
+    ratio(`generated 250x250 / limit (${quads})`, `generated 250x250 ${quads}`, 'limit');
+    ratio(`250x250 / 20x20 (${quads})`, `250x250 ${quads}`, `20x20 ${quads}`);
+    ratio(`checkerboard 250x250 / limit (${quads})`, `checkerboard 250x250 ${quads}`, 'limit');
+  }
+  for (const world of ['250x250', 'generated 250x250', 'checkerboard 250x250']) {
+    ratio(`${world} blocks / cells`, `${world} blocks`, `${world} cells`);
+    ratio(`${world} runs / cells`, `${world} runs`, `${world} cells`);
+  }
 }
 
 const scenarios = {
