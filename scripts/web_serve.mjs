@@ -7,6 +7,7 @@ import { fileURLToPath } from 'node:url';
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
   '.png': 'image/png',
@@ -14,8 +15,9 @@ const TYPES = {
 };
 
 // Serves the files under folder, and only those, on 127.0.0.1; port 0 picks a free one. Resolves to the
-// server once it listens (server.address().port is the port).
-export function serveFolder(folder, port) {
+// server once it listens (server.address().port is the port). headers go with every file, e.g. a
+// Content-Security-Policy as a strict host would send it.
+export function serveFolder(folder, port, headers = {}) {
   const root = path.resolve(folder);
   const server = createServer(async (request, response) => {
     let name;
@@ -36,6 +38,7 @@ export function serveFolder(folder, port) {
       response.writeHead(200, {
         'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-cache',
+        ...headers,
       });
       response.end(request.method === 'HEAD' ? undefined : body);
     } catch {
