@@ -5,19 +5,22 @@ import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+// The page loads only its own external scripts and styles, so it is served under a strict policy that
+// a page with inline script or style, or one that evaluates strings as code, would break.
+export const CONTENT_SECURITY_POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'";
+
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
   '.png': 'image/png',
   '.txt': 'text/plain; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
 };
 
 // Serves the files under folder, and only those, on 127.0.0.1; port 0 picks a free one. Resolves to the
-// server once it listens (server.address().port is the port). headers go with every file, e.g. a
-// Content-Security-Policy as a strict host would send it.
-export function serveFolder(folder, port, headers = {}) {
+// server once it listens (server.address().port is the port).
+export function serveFolder(folder, port) {
   const root = path.resolve(folder);
   const server = createServer(async (request, response) => {
     let name;
@@ -38,7 +41,7 @@ export function serveFolder(folder, port, headers = {}) {
       response.writeHead(200, {
         'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-cache',
-        ...headers,
+        'Content-Security-Policy': CONTENT_SECURITY_POLICY,
       });
       response.end(request.method === 'HEAD' ? undefined : body);
     } catch {

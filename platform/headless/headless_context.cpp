@@ -4,6 +4,8 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include "platform/shell.h"
+
 namespace {
 
 EGLDisplay display = EGL_NO_DISPLAY;
@@ -25,19 +27,11 @@ bool HeadlessContextCreate(int width, int height) {
   display = OpenSurfacelessDisplay();
   if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
     return false;
-  const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
-                                     EGL_PBUFFER_BIT,
-                                     EGL_RENDERABLE_TYPE,
-                                     EGL_OPENGL_BIT,
-                                     EGL_RED_SIZE,
-                                     8,
-                                     EGL_GREEN_SIZE,
-                                     8,
-                                     EGL_BLUE_SIZE,
-                                     8,
-                                     EGL_DEPTH_SIZE,
-                                     16,
-                                     EGL_NONE};
+  const EGLint configAttributes[] = {
+      EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,    EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+      EGL_RED_SIZE,     SHELL_CHANNEL_BITS, EGL_GREEN_SIZE,      SHELL_CHANNEL_BITS,
+      EGL_BLUE_SIZE,    SHELL_CHANNEL_BITS, EGL_DEPTH_SIZE,      SHELL_DEPTH_BITS,
+      EGL_NONE};
   EGLConfig config;
   EGLint count = 0;
   if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count < 1) {

@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/shell.h"
 #include "platform/window_names.h"
 #include "world/world.h"
 
@@ -18,9 +19,9 @@ namespace {
 bool windowHidden = false;
 
 void RecordKey(const SDL_KeyboardEvent &event, bool down) {
-  int code = WindowsKeyCode(event.keysym.sym, (event.keysym.mod & KMOD_NUM) != 0);
-  if (code > 0 && code < 256)
-    keys[code] = down;
+  const int code = WindowsKeyCode(event.keysym.sym, (event.keysym.mod & KMOD_NUM) != 0);
+  if (code != 0)
+    ShellSetKey(code, down);
 }
 
 // One event, as the window procedure handles one message: keys are recorded (auto-repeat simply
@@ -33,6 +34,8 @@ void HandleEvent(const SDL_Event &event) {
   case SDL_WINDOWEVENT:
     if (event.window.event == SDL_WINDOWEVENT_CLOSE)
       bQuit = true;
+    else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+      ShellReleaseAllKeys();
     else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_HIDDEN)
       windowHidden = true;
     else if (event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
@@ -131,10 +134,10 @@ int main(int, char **) {
 
   // Double-buffered RGBA with 24 colour bits and a depth buffer, fixed-function OpenGL.
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, SHELL_CHANNEL_BITS);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, SHELL_CHANNEL_BITS);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, SHELL_CHANNEL_BITS);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, SHELL_DEPTH_BITS);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 
   SDL_Window *window = SDL_CreateWindow(QUORVALE_WINDOW_TITLE, desktop.x, desktop.y, desktop.w, desktop.h,
@@ -157,7 +160,7 @@ int main(int, char **) {
   int height = 0;
   SDL_GL_GetDrawableSize(window, &width, &height);
   HintWithoutSettings();
-  EngineStart(height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f);
+  EngineStart(ShellAspect(width, height));
 
   // One event per pass; a frame only when none is waiting. No swap interval is requested, so the
   // buffer swap alone paces the game. While the window is minimised or hidden no frame could change

@@ -3,6 +3,7 @@
 #include "platform/windows/main.h"
 
 #include "engine/engine.h"
+#include "platform/shell.h"
 #include "platform/window_names.h"
 #include "world/world.h"
 
@@ -17,20 +18,17 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   case WM_DESTROY:
     return 0;
   case WM_KEYDOWN:
-    if (wParam < 256)
-      keys[wParam] = true;
+    ShellSetKey(wParam, true);
     if (wParam == VK_ESCAPE)
       PostQuitMessage(0);
     return 0;
   case WM_KEYUP:
-    if (wParam < 256)
-      keys[wParam] = false;
+    ShellSetKey(wParam, false);
     return 0;
   case WM_KILLFOCUS:
     // A key let go in another window sends its key-up there, never here: release every key now, or
     // the player would walk on with nobody pressing.
-    for (bool &key : keys)
-      key = false;
+    ShellReleaseAllKeys();
     return DefWindowProc(window, message, wParam, lParam);
   default:
     return DefWindowProc(window, message, wParam, lParam);
@@ -46,8 +44,8 @@ void EnableOpenGL(HWND window, HDC *deviceContext, HGLRC *renderContext) {
   descriptor.nVersion = 1;
   descriptor.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
   descriptor.iPixelType = PFD_TYPE_RGBA;
-  descriptor.cColorBits = 24;
-  descriptor.cDepthBits = 16;
+  descriptor.cColorBits = SHELL_COLOUR_BITS;
+  descriptor.cDepthBits = SHELL_DEPTH_BITS;
   descriptor.iLayerType = PFD_MAIN_PLANE;
   const int format = ChoosePixelFormat(*deviceContext, &descriptor);
   SetPixelFormat(*deviceContext, format, &descriptor);
@@ -83,7 +81,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
   RECT bounds;
   GetWindowRect(window, &bounds);
-  const float aspect = static_cast<float>(bounds.right) / static_cast<float>(bounds.bottom);
+  const float aspect = ShellAspect(bounds.right, bounds.bottom);
 
   ShowCursor(FALSE);
 

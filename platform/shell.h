@@ -1,0 +1,53 @@
+// What every shell (Windows, SDL, the browser, and the headless context for tests) owes the engine,
+// and the few helpers that are truly the same in all of them.
+//
+// 1. Context. Before EngineStart a shell has made an OpenGL 1.1 context current on its window (or
+//    pbuffer, or canvas) with the pixel format below, and the context's first viewport is the whole
+//    drawable: EngineStart never sets a viewport.
+// 2. Start. EngineStart runs exactly once per process (per program instance in the browser), with
+//    the drawable's width over its height (ShellAspect). The engine fixes the projection then; a
+//    later change of the window's shape is the shell's to letterbox or ignore.
+// 3. Keys. The key table `keys` is kept by Windows virtual-key code (world/keys.h): a key-down sets
+//    its entry, a key-up clears it, auto-repeat sets it again. Codes outside the table are dropped.
+//    Code 0 names no key: the SDL and browser mappings give it for keys without a Windows code and
+//    skip it; Windows delivers real codes only and keeps the whole range 0 to 255.
+// 4. Focus. When the window loses the keyboard, every key is released (ShellReleaseAllKeys): the
+//    key-up of a key let go elsewhere never reaches the game, and the player would walk on alone.
+// 5. Ending. Escape and a request to close the window end the game: bQuit becomes true before the
+//    next frame (on Windows through WM_QUIT, which WM_CLOSE and Escape post). The rules set bQuit
+//    too, when the player loses; the frame that lost is still presented.
+// 6. Frames. After each EngineCycle the shell presents the frame (a buffer swap); nothing else
+//    draws. There is no clock: the presentation paces the game, and no swap interval is requested.
+// 7. Interleaving. Each pass of a desktop loop handles one waiting input event, or, when none is
+//    waiting, runs one EngineCycle and presents it; input is therefore always applied before the
+//    next frame. The browser shell has no loop of its own: the page's event handlers update the key
+//    table between animation frames, and each animation frame runs one EngineCycle.
+// 8. Shutdown. The game shells never call EngineStop: the engine holds nothing to release, and the
+//    shell releases the context and the window in the reverse order of their creation.
+#pragma once
+
+#include <cstring>
+
+#include "world/world.h"
+
+// The pixel format every shell asks for: double-buffered RGBA with 8 bits a colour channel (24
+// colour bits, no alpha) and a 16-bit depth buffer.
+constexpr int SHELL_CHANNEL_BITS = 8;
+constexpr int SHELL_COLOUR_BITS = 3 * SHELL_CHANNEL_BITS;
+constexpr int SHELL_DEPTH_BITS = 16;
+
+constexpr int SHELL_KEY_COUNT = static_cast<int>(sizeof keys / sizeof keys[0]);
+
+// Sets or clears one key; a code outside the table changes nothing.
+inline void ShellSetKey(unsigned long long code, bool down) {
+  if (code < static_cast<unsigned long long>(SHELL_KEY_COUNT))
+    keys[code] = down;
+}
+
+inline void ShellReleaseAllKeys() { std::memset(keys, 0, sizeof keys); }
+
+// The aspect EngineStart takes; a drawable without height (a window being created or minimised at
+// start) would give an infinite or undefined ratio, so it counts as square.
+inline float ShellAspect(int width, int height) {
+  return height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+}
