@@ -11,13 +11,11 @@ import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { serveFolder } from '../../scripts/web_serve.mjs';
+import { CONTENT_SECURITY_POLICY as POLICY, serveFolder } from '../../scripts/web_serve.mjs';
 import { launch as launchChromium } from '../web/cdp.mjs';
 
-// The policy a strict host sends: the page's own files only, WebAssembly compiled from the bytes of
-// its own script, no inline code, no eval.
-const POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'";
-// What that policy may refuse without harm, each with why: anything else it reports fails the test.
+// What the server's strict policy (the page's own files only, WebAssembly compiled from the bytes of
+// its own script, no inline code, no eval) may refuse without harm, each with why: anything else it reports fails the test.
 const HARMLESS = [
   // Emscripten's loader first fetches the WebAssembly's data: URL and, refused, decodes it itself.
   { directive: 'connect-src', blocked: 'data', source: /\/quorvale\.js$/ },
@@ -134,7 +132,7 @@ async function scenarioFile() {
 
 async function scenarioCsp() {
   const folder = unpack();
-  const server = await serveFolder(folder, 0, { 'Content-Security-Policy': POLICY });
+  const server = await serveFolder(folder, 0);
   cleanups.push(() => new Promise((resolve) => {
     server.close(resolve);
     server.closeAllConnections();
