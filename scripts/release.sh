@@ -24,7 +24,7 @@ version=$(sed -n 's/^project(Quorvale VERSION \([0-9.]*\) .*/\1/p' CMakeLists.tx
 # The same bytes from every run: one clock, one time zone (ZIP dates are local times), one locale
 # (sorting), one umask.
 in_git=no
-if [ "$(git -C "$root" rev-parse --show-toplevel 2>/dev/null)" = "$root" ]; then
+if [ "$(git -C "$root" rev-parse --show-toplevel 2>/dev/null)" = "$(cd "$root" && pwd -P)" ]; then
   in_git=yes
 fi
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
