@@ -65,6 +65,9 @@
     if (canvas.width === drawingWidth && canvas.height === drawingHeight) return;
     canvas.width = drawingWidth;
     canvas.height = drawingHeight;
+    // The game's context, once it has one (asking earlier would make one with other attributes): a
+    // new context takes its canvas's size as the viewport, a resized one is told.
+    if (!playing) return;
     var gl = canvas.getContext('webgl');
     if (gl) gl.viewport(0, 0, drawingWidth, drawingHeight);
   }
@@ -151,8 +154,14 @@
 
   // --- One program instance per game
 
+  // The page's state for whoever drives it (the tests): loading, playing, ended or failed, and how
+  // many games have started.
+  var gamesStarted = 0;
+  function setState(state) { container.dataset.state = state; }
+
   function failed(text) {
     playing = false;
+    setState('failed');
     say(text);
   }
 
@@ -170,6 +179,7 @@
     listenTo(canvas);
     fingers = [];
     playing = false;
+    setState('loading');
     say('Loading the game...');
     // The picture fills the container at its current shape, which fixes this game's proportions.
     aspect = container.clientHeight > 0 ? container.clientWidth / container.clientHeight : 1;
@@ -190,6 +200,8 @@
         zoom = zoomInUse;
         cellSize = cell;
         playing = true;
+        container.dataset.games = String(++gamesStarted);
+        setState('playing');
         sayPlaying();
         canvas.focus();
       },
@@ -197,6 +209,7 @@
         if (game !== module) return;
         playing = false;
         fingers = [];
+        setState('ended');
         say('The game has ended: press Restart, or reload the page, to play again.');
       },
       onNoWebGl: function () {
@@ -259,16 +272,17 @@
   if (window.matchMedia && window.matchMedia('(max-width: 600px), (max-height: 420px)').matches) fold.open = false;
 
   if (typeof WebAssembly !== 'object') {
-    say('This browser cannot run the game: it has no WebAssembly.');
+    failed('This browser cannot run the game: it has no WebAssembly.');
     return;
   }
   var program = document.createElement('script');
   program.src = 'quorvale.js';
   program.onload = function () {
     if (typeof window.QuorvaleGame === 'function') start();
-    else say('The game could not be loaded: its program file is damaged.');
+    else failed('The game could not be loaded: its program file is damaged.');
   };
   program.onerror = function () {
+    setState('failed');
     say('The game could not be loaded: its program file quorvale.js is missing or blocked.');
   };
   document.body.appendChild(program);
