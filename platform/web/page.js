@@ -53,15 +53,20 @@
     var boxHeight = height;
     if (width > height * aspect) boxWidth = height * aspect;
     else boxHeight = width / aspect;
-    canvas.style.width = boxWidth + 'px';
-    canvas.style.height = boxHeight + 'px';
-    canvas.style.left = (width - boxWidth) / 2 + 'px';
-    canvas.style.top = (height - boxHeight) / 2 + 'px';
-    // Drawn at the device's pixel size, so sharp; an ended game keeps its last frame, only scaled.
-    if (!resizeDrawing) return;
+    // Drawn at the device's pixel size, so sharp, and on whole device pixels, so never resampled; an
+    // ended game keeps its last frame, only scaled into the new box.
     var scale = window.devicePixelRatio || 1;
     var drawingWidth = Math.max(1, Math.round(boxWidth * scale));
     var drawingHeight = Math.max(1, Math.round(boxHeight * scale));
+    if (resizeDrawing) {
+      boxWidth = drawingWidth / scale;
+      boxHeight = drawingHeight / scale;
+    }
+    canvas.style.width = boxWidth + 'px';
+    canvas.style.height = boxHeight + 'px';
+    canvas.style.left = Math.round((width - boxWidth) / 2 * scale) / scale + 'px';
+    canvas.style.top = Math.round((height - boxHeight) / 2 * scale) / scale + 'px';
+    if (!resizeDrawing) return;
     if (canvas.width === drawingWidth && canvas.height === drawingHeight) return;
     canvas.width = drawingWidth;
     canvas.height = drawingHeight;

@@ -216,8 +216,9 @@ class Page extends EventEmitter {
     await this.send('Emulation.setTouchEmulationEnabled', { enabled: touch, maxTouchPoints: touch ? 5 : 1 });
   }
 
-  // One touch event: type touchStart, touchMove, touchEnd or touchCancel, with the fingers that are
-  // down after it (x, y in CSS px of the viewport, id), as Input.dispatchTouchEvent takes them.
+  // One touch event (x, y in CSS px of the viewport, id), as Input.dispatchTouchEvent takes them:
+  // touchStart and touchMove with all the fingers down after it, touchEnd with the fingers lifted
+  // (none: all of them), touchCancel with none.
   touch(type, points) {
     return this.send('Input.dispatchTouchEvent', {
       type, touchPoints: points.map(({ x, y, id }) => ({ x, y, id, radiusX: 1, radiusY: 1, force: 1 })),

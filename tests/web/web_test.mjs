@@ -662,16 +662,29 @@ async function screenshot(page) {
 
 const lit = (pixel) => pixel[0] + pixel[1] + pixel[2] > 0;
 
-// The start cell's width and height on the picture, from the player's marker at the centre (x, y) to
-// the grid's left and bottom edges (the grid starts there, black beyond), in pixels of at.
-function startCellOnScreen(at, x, y, markerHalf) {
-  const row = y - Math.round(markerHalf * 1.5);
-  const column = x + Math.round(markerHalf * 1.5);
+// The player's marker and the start cell on the picture, in pixels of at: the marker found around (x,
+// y) near the centre, the cell from the marker's centre to the grid's left and bottom edges (the grid
+// starts there, black beyond).
+function startCellOnScreen(at, x, y, colour) {
+  const isMarker = (px, py) => isColour(at(px, py), colour);
   let left = x;
-  while (left > 0 && lit(at(left - 1, row))) left--;
+  let right = x;
+  let top = y;
   let bottom = y;
-  while (lit(at(column, bottom + 1))) bottom++;
-  return { width: 2 * (x - left), height: 2 * (bottom + 1 - y) };
+  while (isMarker(left - 1, y)) left--;
+  while (isMarker(right + 1, y)) right++;
+  while (isMarker(x, top - 1)) top--;
+  while (isMarker(x, bottom + 1)) bottom++;
+  const marker = { width: right - left + 1, height: bottom - top + 1 };
+  const centreX = (left + right + 1) / 2;
+  const centreY = (top + bottom + 1) / 2;
+  const row = top - Math.round(marker.height / 2);
+  const column = right + Math.round(marker.width / 2);
+  let gridLeft = left;
+  while (gridLeft > 0 && lit(at(gridLeft - 1, row))) gridLeft--;
+  let gridBottom = bottom;
+  while (lit(at(column, gridBottom + 1))) gridBottom++;
+  return { marker, width: 2 * (centreX - gridLeft), height: 2 * (gridBottom + 1 - centreY) };
 }
 
 // --- Phones and window shapes
@@ -736,6 +749,14 @@ async function scenarioTouch() {
     return waitForMove(page, probe, from, what, moved);
   };
   const right = (shift) => shift.right > 5 && shift.up === 0;
+  // Back to about where the game started, so that the walks to the right stay on the screen's grid.
+  const start = await worldAt(page, probe);
+  const backHome = async () => {
+    await page.touch('touchStart', [finger(-far, 0)]);
+    await waitForMove(page, probe, start, 'a finger to the left', (s) => s.right < 20);
+    await page.touch('touchEnd', []);
+    await expectStill(page, probe, 'the left finger lifted');
+  };
   await fingerWalks('a finger up and to the right', [finger(far, -far)], (s) => s.right > 5 && s.up > 5);
   await page.touch('touchEnd', []);
   await expectStill(page, probe, 'the diagonal finger lifted');
@@ -747,15 +768,17 @@ async function scenarioTouch() {
   await fingerWalks('a finger put down again', [finger(far, 0)], right);
   await page.touch('touchCancel', []);
   await expectStill(page, probe, 'the touch cancelled');
+  await backHome();
 
   // The last finger down steers; when it lifts, the one still down steers again.
   await fingerWalks('one finger to the right', [finger(far, 0, 1)], right);
   await fingerWalks('a second finger to the left', [finger(far, 0, 1), finger(-far, 0, 2)],
     (s) => s.right < -5 && s.up === 0);
-  await page.touch('touchEnd', [finger(far, 0, 1)]);
+  await page.touch('touchEnd', [finger(-far, 0, 2)]); // the second finger lifts
   await waitForMove(page, probe, await worldAt(page, probe), 'the first finger again', right);
   await page.touch('touchEnd', []);
   await expectStill(page, probe, 'both fingers lifted');
+  await backHome();
 
   // A key held on the keyboard stays held when a finger that pressed the same key lifts.
   await page.keyboard.down(KEY_D);
@@ -864,9 +887,12 @@ async function scenarioShape() {
   const scale = shot.width / 844;
   const cx = Math.round((box.left + box.width / 2) * scale);
   const cy = Math.round((box.top + box.height / 2) * scale);
-  const markerHalf = 0.05 * pixelsPerUnit(box.height * scale, 3);
-  const cell = startCellOnScreen(shot.at, cx, cy, markerHalf);
+  const cell = startCellOnScreen(shot.at, cx, cy, C.PLAYER_GREY);
   const wanted = 0.2 * pixelsPerUnit(box.height * scale, 3);
+  console.log(`turned phone: the picture ${box.width}x${box.height} CSS px at ${box.left}, the start cell ${cell.width}x${cell.height} screenshot pixels`);
+  // The marker on the canvas itself (the layout may drop a column of the screenshot's inside it).
+  const [markerW, markerH] = await markerSize(page, box.drawingWidth, box.drawingHeight, C.PLAYER_GREY);
+  expect(Math.abs(markerW - markerH) <= 1, `on the turned phone the marker is ${markerW}x${markerH} canvas pixels`);
   expect(Math.abs(cell.width - cell.height) <= 1 && Math.abs(cell.width - wanted) <= 2,
     `on the turned phone the start cell is ${cell.width}x${cell.height} screenshot pixels, not ${wanted.toFixed(1)} square`);
   const barRow = Math.round(shot.height * 0.8);
