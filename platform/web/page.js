@@ -255,19 +255,23 @@
       canvas.focus();
     });
   }
-  document.addEventListener('fullscreenchange', function () {
+  // When full screen was last left: an Escape pressed before that is the one that left it.
+  var fullScreenLeftAt = -1;
+  document.addEventListener('fullscreenchange', function (event) {
+    if (!document.fullscreenElement) fullScreenLeftAt = event.timeStamp;
     fullScreenButton.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
     onShapeChange();
     sayPlaying();
   });
-  // In full screen the first Escape only leaves it (a real Escape never reaches the page there in
-  // Chromium, which leaves full screen itself); the game sees the next one.
+  // In full screen the first Escape only leaves it; the game sees the next one. Chromium leaves full
+  // screen by itself on a real Escape and may still hand the page that key press afterwards.
   window.addEventListener('keydown', function (event) {
-    if (event.key === 'Escape' && document.fullscreenElement) {
-      event.preventDefault();
-      event.stopPropagation();
-      document.exitFullscreen().catch(function () { /* already left */ });
-    }
+    if (event.key !== 'Escape') return;
+    var leaving = document.fullscreenElement || event.timeStamp <= fullScreenLeftAt;
+    if (!leaving) return;
+    event.preventDefault();
+    event.stopPropagation();
+    if (document.fullscreenElement) document.exitFullscreen().catch(function () { /* already left */ });
   }, true);
 
   window.addEventListener('resize', onShapeChange);
