@@ -53,18 +53,26 @@
     var boxHeight = height;
     if (width > height * aspect) boxWidth = height * aspect;
     else boxHeight = width / aspect;
-    canvas.style.width = boxWidth + 'px';
-    canvas.style.height = boxHeight + 'px';
-    canvas.style.left = (width - boxWidth) / 2 + 'px';
-    canvas.style.top = (height - boxHeight) / 2 + 'px';
-    // Drawn at the device's pixel size, so sharp; an ended game keeps its last frame, only scaled.
-    if (!resizeDrawing) return;
+    // Drawn at the device's pixel size, so sharp, and on whole device pixels, so never resampled; an
+    // ended game keeps its last frame, only scaled into the new box.
     var scale = window.devicePixelRatio || 1;
     var drawingWidth = Math.max(1, Math.round(boxWidth * scale));
     var drawingHeight = Math.max(1, Math.round(boxHeight * scale));
+    if (resizeDrawing) {
+      boxWidth = drawingWidth / scale;
+      boxHeight = drawingHeight / scale;
+    }
+    canvas.style.width = boxWidth + 'px';
+    canvas.style.height = boxHeight + 'px';
+    canvas.style.left = Math.round((width - boxWidth) / 2 * scale) / scale + 'px';
+    canvas.style.top = Math.round((height - boxHeight) / 2 * scale) / scale + 'px';
+    if (!resizeDrawing) return;
     if (canvas.width === drawingWidth && canvas.height === drawingHeight) return;
     canvas.width = drawingWidth;
     canvas.height = drawingHeight;
+    // The game's context, once it has one (asking earlier would make one with other attributes): a
+    // new context takes its canvas's size as the viewport, a resized one is told.
+    if (!playing) return;
     var gl = canvas.getContext('webgl');
     if (gl) gl.viewport(0, 0, drawingWidth, drawingHeight);
   }
@@ -151,8 +159,14 @@
 
   // --- One program instance per game
 
+  // The page's state for whoever drives it (the tests): loading, playing, ended or failed, and how
+  // many games have started.
+  var gamesStarted = 0;
+  function setState(state) { container.dataset.state = state; }
+
   function failed(text) {
     playing = false;
+    setState('failed');
     say(text);
   }
 
@@ -170,6 +184,7 @@
     listenTo(canvas);
     fingers = [];
     playing = false;
+    setState('loading');
     say('Loading the game...');
     // The picture fills the container at its current shape, which fixes this game's proportions.
     aspect = container.clientHeight > 0 ? container.clientWidth / container.clientHeight : 1;
@@ -190,6 +205,8 @@
         zoom = zoomInUse;
         cellSize = cell;
         playing = true;
+        container.dataset.games = String(++gamesStarted);
+        setState('playing');
         sayPlaying();
         canvas.focus();
       },
@@ -197,6 +214,7 @@
         if (game !== module) return;
         playing = false;
         fingers = [];
+        setState('ended');
         say('The game has ended: press Restart, or reload the page, to play again.');
       },
       onNoWebGl: function () {
@@ -237,19 +255,23 @@
       canvas.focus();
     });
   }
-  document.addEventListener('fullscreenchange', function () {
+  // When full screen was last left: an Escape pressed before that is the one that left it.
+  var fullScreenLeftAt = -1;
+  document.addEventListener('fullscreenchange', function (event) {
+    if (!document.fullscreenElement) fullScreenLeftAt = event.timeStamp;
     fullScreenButton.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
     onShapeChange();
     sayPlaying();
   });
-  // In full screen the first Escape only leaves it (a real Escape never reaches the page there in
-  // Chromium, which leaves full screen itself); the game sees the next one.
+  // In full screen the first Escape only leaves it; the game sees the next one. Chromium leaves full
+  // screen by itself on a real Escape and may still hand the page that key press afterwards.
   window.addEventListener('keydown', function (event) {
-    if (event.key === 'Escape' && document.fullscreenElement) {
-      event.preventDefault();
-      event.stopPropagation();
-      document.exitFullscreen().catch(function () { /* already left */ });
-    }
+    if (event.key !== 'Escape') return;
+    var leaving = document.fullscreenElement || event.timeStamp <= fullScreenLeftAt;
+    if (!leaving) return;
+    event.preventDefault();
+    event.stopPropagation();
+    if (document.fullscreenElement) document.exitFullscreen().catch(function () { /* already left */ });
   }, true);
 
   window.addEventListener('resize', onShapeChange);
@@ -259,16 +281,17 @@
   if (window.matchMedia && window.matchMedia('(max-width: 600px), (max-height: 420px)').matches) fold.open = false;
 
   if (typeof WebAssembly !== 'object') {
-    say('This browser cannot run the game: it has no WebAssembly.');
+    failed('This browser cannot run the game: it has no WebAssembly.');
     return;
   }
   var program = document.createElement('script');
   program.src = 'quorvale.js';
   program.onload = function () {
     if (typeof window.QuorvaleGame === 'function') start();
-    else say('The game could not be loaded: its program file is damaged.');
+    else failed('The game could not be loaded: its program file is damaged.');
   };
   program.onerror = function () {
+    setState('failed');
     say('The game could not be loaded: its program file quorvale.js is missing or blocked.');
   };
   document.body.appendChild(program);
