@@ -4,8 +4,8 @@
 //   file  index.html opened from file://: the first frame, and D moves the player
 //   csp   served with a strict Content-Security-Policy: every violation the page reports is listed,
 //         and only known harmless ones are allowed; the canvas fills the window, first frame, D moves
-// The page's own tests are tests/web/web_test.mjs; this one only needs the ids its page has always had
-// (#canvas, and #status saying "Move" once the game runs).
+// The page's own tests are tests/web/web_test.mjs; this one needs only #canvas, and #game whose
+// data-state is "playing" once a game runs.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import os from 'node:os';
@@ -75,16 +75,26 @@ async function waitFor(page, what, predicate) {
 
 const statusText = (page) => page.evaluate(() => document.getElementById('status')?.textContent).catch(() => '?');
 
-// The first frame: the game says how to move and the canvas centre (the player) is not black.
+// The canvas's size and its centre pixel (the player, once drawn).
+const centre = (page) => page.evaluate(() => {
+  const canvas = document.getElementById('canvas');
+  const gl = canvas.getContext('webgl');
+  const pixel = new Uint8Array(4);
+  gl.readPixels(canvas.width >> 1, canvas.height >> 1, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+  return { width: canvas.width, height: canvas.height, pixel: Array.from(pixel) };
+});
+
+// The first frame: the page says the game is playing (only then has the canvas the game's own WebGL
+// context, which keeps its picture for reading) and the canvas centre (the player) is not black.
 async function waitForGame(page) {
-  await waitFor(page, 'the game to start', () => /Move/.test(document.getElementById('status')?.textContent));
-  await waitFor(page, 'the first frame', () => {
-    const canvas = document.getElementById('canvas');
-    const gl = canvas.getContext('webgl');
-    const pixel = new Uint8Array(4);
-    gl.readPixels(canvas.width >> 1, canvas.height >> 1, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
-    return pixel[0] + pixel[1] + pixel[2] > 0;
-  });
+  await waitFor(page, 'the game to start', () => document.getElementById('game')?.dataset.state === 'playing');
+  const deadline = Date.now() + 30000;
+  let seen = await centre(page);
+  while (seen.pixel[0] + seen.pixel[1] + seen.pixel[2] === 0) {
+    expect(Date.now() < deadline, `no first frame: the centre of the ${seen.width}x${seen.height} canvas is ${seen.pixel}`);
+    await sleep(50);
+    seen = await centre(page);
+  }
 }
 
 // Where the picture starts on a row left of the centre: the first pixel that is not black. It moves left
