@@ -19,8 +19,6 @@ import { launch as launchChromium } from '../web/cdp.mjs';
 const HARMLESS = [
   // Emscripten's loader first fetches the WebAssembly's data: URL and, refused, decodes it itself.
   { directive: 'connect-src', blocked: 'data', source: /\/quorvale\.js$/ },
-  // The page's empty icon (data:,), there so that the browser asks for no favicon.ico.
-  { directive: 'img-src', blocked: 'data', source: /\/(index\.html)?$/ },
 ];
 const KEY_D = { key: 'd', code: 'KeyD', keyCode: 68, text: 'd' };
 const W = 800;
