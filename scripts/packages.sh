@@ -28,13 +28,14 @@ QUORVALE_GAME_PACKAGES=("${QUORVALE_BUILD_TOOLS[@]}" build-essential pkg-config 
 # runs under node) and Python for emcc itself; node serves the page.
 QUORVALE_WEB_PACKAGES=("${QUORVALE_BUILD_TOOLS[@]}" emscripten node-acorn python3 nodejs)
 
-# What scripts/release.sh needs on top of the game's packages: the Windows cross toolchain, and
-# `file`, with which CPack's Debian generator finds the programs to hand to dpkg-shlibdeps.
+# What scripts/release.sh needs on top of the game's and the web's packages: the Windows cross
+# toolchain, and `file`, with which CPack's Debian generator finds the programs to hand to dpkg-shlibdeps.
 QUORVALE_RELEASE_PACKAGES=(g++-mingw-w64-x86-64-posix file)
 
 # What the release checks need: the validators for the desktop entry, the metainfo, the package and
-# the man page, the tools that render the icons and read the exe's resources back.
-QUORVALE_RELEASE_CHECK_PACKAGES=(lintian desktop-file-utils appstream man-db librsvg2-bin icoutils)
+# the man page, the tools that render the icons and read the exe's resources back, and hardening-check
+# (devscripts) for the released game.
+QUORVALE_RELEASE_CHECK_PACKAGES=(lintian desktop-file-utils appstream man-db librsvg2-bin icoutils devscripts)
 
 # What the whole test run needs on top: test libraries, the fuzzer, the headless GL and PNG tools,
 # the X server, a window manager and a terminal to take the focus, the key driver, the release tools

@@ -1,42 +1,132 @@
 #!/usr/bin/env bash
-# Builds both releases from scratch into dist/: the Debian package (quorvale_<version>_<arch>.deb)
-# and the Windows ZIP (Quorvale-<version>-windows-x64.zip), with their SHA256SUMS.
-# Installs what is missing first. QUORVALE_DIST_DIR and QUORVALE_PACKAGE_BUILD_ROOT choose other
-# folders for the packages and the two builds (default dist/ and build/package/).
+# Builds the three releases from scratch into dist/: the Debian package (quorvale_<version>_<arch>.deb),
+# the Windows ZIP (Quorvale-<version>-windows-x64.zip) and the browser game's ZIP
+# (Quorvale-<version>-web.zip), with SHA256SUMS and build-info.txt (the tools' package versions and the
+# SOURCE_DATE_EPOCH used, to rebuild the same bytes). Installs what is missing first.
+# QUORVALE_DIST_DIR and QUORVALE_PACKAGE_BUILD_ROOT choose other folders for the packages and the three
+# builds (default dist/ and build/package/). SOURCE_DATE_EPOCH, when set, dates every file in the
+# archives; else the last commit's time does (outside git, the newest changelog entry's date).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 # shellcheck source=scripts/packages.sh
 source scripts/packages.sh
-quorvale_install_missing "${QUORVALE_GAME_PACKAGES[@]}" "${QUORVALE_RELEASE_PACKAGES[@]}"
+quorvale_install_missing "${QUORVALE_GAME_PACKAGES[@]}" "${QUORVALE_RELEASE_PACKAGES[@]}" "${QUORVALE_WEB_PACKAGES[@]}"
 
 dist=${QUORVALE_DIST_DIR:-$root/dist}
 builds=${QUORVALE_PACKAGE_BUILD_ROOT:-$root/build/package}
+mkdir -p "$dist" "$builds"
+dist=$(cd "$dist" && pwd)
+builds=$(cd "$builds" && pwd)
 jobs=$(nproc)
+version=$(sed -n 's/^project(Quorvale VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+
+# The same bytes from every run: one clock, one time zone (ZIP dates are local times), one locale
+# (sorting), one umask.
+in_git=no
+if [ "$(git -C "$root" rev-parse --show-toplevel 2>/dev/null)" = "$(cd "$root" && pwd -P)" ]; then
+  in_git=yes
+fi
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  if [ "$in_git" = yes ]; then
+    SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
+  else
+    SOURCE_DATE_EPOCH=$(date -d "$(sed -n 's/^ -- .*>  //p' packaging/linux/changelog | head -n1)" +%s)
+  fi
+fi
+case "$SOURCE_DATE_EPOCH" in
+'' | *[!0-9]*)
+  echo "SOURCE_DATE_EPOCH must be a whole number of seconds: '$SOURCE_DATE_EPOCH'" >&2
+  exit 2
+  ;;
+esac
+export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8
+umask 022
+
 # Only what this script makes is removed from the output folder.
-rm -rf "$builds/linux" "$builds/windows"
-mkdir -p "$dist"
-rm -f "$dist"/quorvale_*.deb "$dist"/Quorvale-*-windows-*.zip "$dist/SHA256SUMS"
+rm -rf "$builds/linux" "$builds/windows" "$builds/web"
+rm -f "$dist"/quorvale_*.deb "$dist"/Quorvale-*-windows-*.zip "$dist"/Quorvale-*-web.zip "$dist/SHA256SUMS" \
+  "$dist/build-info.txt"
+
+# No folder of this machine in any artefact: file names in the programs (assertions, debug
+# information before stripping, which the build id hashes) are relative to the source and build trees.
+# The build tree's map comes last, so it wins where the build tree is inside the source.
+prefix_maps() { echo "-ffile-prefix-map=$root=. -ffile-prefix-map=$1=build"; }
 
 echo "== Linux: Release build with Debian's hardening flags, then the .deb"
 # CMake reads CXXFLAGS and LDFLAGS but not CPPFLAGS, so the preprocessor's flags go with the compiler's.
+# Stack-clash protection is not among Debian 12's defaults on amd64; it costs nothing measurable here.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-  CFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)" \
+hardening=-fstack-clash-protection
+CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) $hardening $(prefix_maps "$builds/linux")" \
+  CFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS) $hardening $(prefix_maps "$builds/linux")" \
   LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
   cmake -S . -B "$builds/linux" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DQUORVALE_TESTS=OFF -DQUORVALE_BENCHMARKS=OFF
+  -DQUORVALE_TESTS=OFF -DQUORVALE_BENCHMARKS=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build "$builds/linux" -j "$jobs"
 (cd "$builds/linux" && cpack -G DEB -B "$builds/linux/packages")
 cp "$builds/linux/packages/"*.deb "$dist/"
 
 echo "== Windows: Release cross-build (MinGW-w64), then the ZIP"
-cmake -S . -B "$builds/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+# MinGW's linker dates the exe's header with SOURCE_DATE_EPOCH.
+CXXFLAGS="$(prefix_maps "$builds/windows")" CFLAGS="$(prefix_maps "$builds/windows")" \
+  cmake -S . -B "$builds/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DQUORVALE_TESTS=OFF -DQUORVALE_BENCHMARKS=OFF
 cmake --build "$builds/windows" -j "$jobs"
 (cd "$builds/windows" && cpack -G ZIP -B "$builds/windows/packages")
 cp "$builds/windows/packages/"*.zip "$dist/"
 
-(cd "$dist" && sha256sum -- *.deb *.zip >SHA256SUMS)
+echo "== Web: Release build (Emscripten) of the downloadable page, then the ZIP"
+# As scripts/web.sh runs emcc: Debian's JavaScript parser, the system's Python.
+export NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
+download=$builds/web/download
+CXXFLAGS="$(prefix_maps "$builds/web")" CFLAGS="$(prefix_maps "$builds/web")" \
+  emcmake cmake -S . -B "$builds/web" -DCMAKE_BUILD_TYPE=Release -DQUORVALE_TESTS=OFF -DQUORVALE_BENCHMARKS=OFF \
+  -DQUORVALE_WEB_PAGE_DIR="$builds/web/page" -DQUORVALE_WEB_DOWNLOAD_DIR="$download"
+cmake --build "$builds/web" -j "$jobs"
+if [ ! -f "$download/index.html" ]; then
+  echo "The web build made no downloadable page (no $download/index.html)." >&2
+  exit 1
+fi
+# The page's files as they are (every one, whatever its name), how to play and the licence; no
+# setup.txt: the page has the defaults built in and its form changes them.
+staged=$builds/web/zip
+mkdir -p "$staged"
+cp -R "$download/." "$staged/"
+cp packaging/web/HOWTOPLAY.txt "$staged/HOWTOPLAY.txt"
+cp LICENSE "$staged/LICENSE.txt"
+rm -f "$staged/setup.txt"
+python3 scripts/zip_folder.py "$staged" "$dist/Quorvale-$version-web.zip" "$SOURCE_DATE_EPOCH"
+
+echo "== Checksums and build information"
+(cd "$dist" && sha256sum -- quorvale_*.deb Quorvale-*-windows-*.zip Quorvale-*-web.zip >SHA256SUMS)
+commit="(not a git checkout)"
+if [ "$in_git" = yes ]; then
+  commit=$(git -C "$root" rev-parse HEAD)
+  [ -z "$(git -C "$root" status --porcelain --untracked-files=no)" ] || commit="$commit (with uncommitted changes)"
+fi
+# What made the bytes: compilers, linkers, archivers and the libraries the programs link statically
+# or whose versions the package's Depends name.
+tools=(build-essential gcc g++ gcc-12 g++-12 cpp-12 libstdc++-12-dev libc6-dev binutils
+  gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix gcc-mingw-w64-base binutils-mingw-w64-x86-64
+  mingw-w64-x86-64-dev mingw-w64-common emscripten clang-14 llvm-14 lld-14 binaryen nodejs node-acorn
+  libsdl2-dev libsdl2-2.0-0 libgl-dev libgl1 libopengl-dev libopengl0 libegl-dev libpng-dev
+  dpkg dpkg-dev cmake cmake-data libarchive13 make file gzip python3 python3.11 zlib1g coreutils)
+{
+  echo "# How the files listed in SHA256SUMS were built: check out Source-Commit, install these package"
+  echo "# versions on $(. /etc/os-release && echo "$PRETTY_NAME") ($(dpkg --print-architecture)), run"
+  echo "# SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH bash scripts/release.sh and compare SHA256SUMS."
+  echo "Source: quorvale $version"
+  echo "Source-Commit: $commit"
+  echo "Source-Date-Epoch: $SOURCE_DATE_EPOCH"
+  echo "Build-Architecture: $(dpkg --print-architecture)"
+  echo "Build-Environment:"
+  for package in "${tools[@]}"; do
+    if state=$(dpkg-query -W -f='${db:Status-Abbrev}|${Version}' "$package" 2>/dev/null) && [ "${state:0:2}" = ii ]; then
+      echo " $package (= ${state#*|})"
+    fi
+  done
+} >"$dist/build-info.txt"
+
 echo "== Releases in $dist:"
 (cd "$dist" && ls -l -- *.deb *.zip && cat SHA256SUMS)

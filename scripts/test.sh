@@ -61,7 +61,7 @@ echo "== Normal build and every test"
 fresh test
 cmake -S . -B "$out/test" -DQUORVALE_WINDOWS_BUILD_DIR="$out/windows"
 cmake --build "$out/test" -j "$jobs"
-ctest --test-dir "$out/test" --output-on-failure -j "$jobs"
+ctest --test-dir "$out/test" --output-on-failure -j "$jobs" -LE dist
 
 echo "== Sanitizer build (address, undefined)"
 fresh sanitize
@@ -81,11 +81,17 @@ QUORVALE_FLOOR_SECONDS=30 "$out/test/tests/engine/engine_tests" --gtest_filter='
 # ---- Release packages ----
 # The packages players get, made by the release command from scratch; the per-file checks (label
 # release) ran above on the test build, so here the released .deb must pass lintian without even a
-# warning and the checksums must hold.
+# warning, the artefacts pass the dist checks (hardening, dates, layout, the web ZIP in Chromium), and
+# a second release from a fresh clone in another folder must give the same bytes.
 echo "== Release packages (scripts/release.sh)"
 QUORVALE_DIST_DIR="$out/dist" QUORVALE_PACKAGE_BUILD_ROOT="$out/package" bash scripts/release.sh
 (cd "$out/dist" && sha256sum --check SHA256SUMS)
 lintian --fail-on error,warning "$out"/dist/*.deb
+echo "== Release artefacts (ctest -L dist)"
+cmake -S . -B "$out/test" -DQUORVALE_RELEASE_DIST_DIR="$out/dist" -DQUORVALE_RELEASE_BUILD_ROOT="$out/package"
+ctest --test-dir "$out/test" --output-on-failure -j "$jobs" -L dist
+echo "== Reproducible release: built again from a fresh clone, compared"
+bash tests/release/rebuild_compare.sh "$out/dist" "$out/rebuild"
 # ---- end of release packages ----
 
 echo "== Benchmark, once, briefly (times not judged)"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the browser game and serves it: installs what is missing, builds the page into build/web/
-# (index.html, quorvale.js, quorvale.wasm) and serves it on http://127.0.0.1:8000/.
+# (index.html, page.js, page.css, quorvale.js, quorvale.wasm) and serves it on http://127.0.0.1:8000/;
+# the page for a downloaded folder (one quorvale.js with the WebAssembly inside, opened from file://)
+# goes to the build tree's download/ folder.
 # Usage: bash scripts/web.sh [--build]   (--build only builds)
 # QUORVALE_WEB_PAGE_DIR, QUORVALE_WEB_BUILD_DIR (the Emscripten build tree) and QUORVALE_WEB_PORT
 # choose other places and another port.
@@ -31,15 +33,15 @@ page=$(cd "$page" && pwd)
 # system's Python. The first build also compiles Emscripten's system libraries into its cache.
 export NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
 log=$build/web-build.log
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  echo "Building the web page in $page (the first time takes a minute)..."
-  if ! emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVALE_WEB_PAGE_DIR="$page" \
-    -DQUORVALE_BENCHMARKS=OFF >"$log" 2>&1; then
-    cat "$log" >&2
-    exit 1
-  fi
+# Configured every time (quick when nothing changed), so a changed option or an interrupted first
+# configure never sticks.
+[ -f "$build/CMakeCache.txt" ] || echo "Building the web page in $page (the first time takes a minute)..."
+if ! emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVALE_WEB_PAGE_DIR="$page" \
+  -DQUORVALE_BENCHMARKS=OFF >"$log" 2>&1; then
+  cat "$log" >&2
+  exit 1
 fi
-if ! cmake --build "$build" -j "$(nproc)" >"$log" 2>&1; then
+if ! cmake --build "$build" -j "$(nproc)" >>"$log" 2>&1; then
   cat "$log" >&2
   exit 1
 fi

@@ -5,17 +5,24 @@ import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+// The page loads only its own external scripts and styles, so it is served under a strict policy that
+// a page with inline script or style, or one that evaluates strings as code, would break.
+export const CONTENT_SECURITY_POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'";
+
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
   '.png': 'image/png',
   '.txt': 'text/plain; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
 };
 
-// Serves the files under folder, and only those, on 127.0.0.1; port 0 picks a free one. Resolves to the
-// server once it listens (server.address().port is the port).
-export function serveFolder(folder, port) {
+// Serves the files under folder, and only those, on 127.0.0.1 (or host, another loopback address);
+// port 0 picks a free one. policy false leaves out the Content-Security-Policy (a test's embedding
+// page, of another site, frames the game). Resolves to the server once it listens
+// (server.address().port is the port).
+export function serveFolder(folder, port, { host = '127.0.0.1', policy = true } = {}) {
   const root = path.resolve(folder);
   const server = createServer(async (request, response) => {
     let name;
@@ -36,6 +43,7 @@ export function serveFolder(folder, port) {
       response.writeHead(200, {
         'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-cache',
+        ...(policy ? { 'Content-Security-Policy': CONTENT_SECURITY_POLICY } : {}),
       });
       response.end(request.method === 'HEAD' ? undefined : body);
     } catch {
@@ -44,7 +52,7 @@ export function serveFolder(folder, port) {
   });
   return new Promise((resolve, reject) => {
     server.once('error', reject);
-    server.listen(port, '127.0.0.1', () => resolve(server));
+    server.listen(port, host, () => resolve(server));
   });
 }
 

@@ -1,7 +1,11 @@
 // The browser game: the page's canvas drawn through the web GL layer, the key table kept from the
-// browser's key events, and one engine frame per animation frame.
+// browser's key events and the page's finger steering, and one engine frame per animation frame.
+// The page may make several instances of this program in turn (one per Restart); each is a process
+// of its own, with one EngineStart.
 #include <emscripten.h>
 #include <emscripten/html5.h>
+
+#include <cstring>
 
 #include "engine/engine.h"
 #include "platform/shell.h"
@@ -15,6 +19,20 @@ namespace {
 const char *const CANVAS = "#canvas";
 
 bool ended = false;
+// The page has made a newer instance: this one draws no more and listens to nothing.
+bool stopped = false;
+
+// What holds each key: the keyboard, or the finger (one horizontal and one vertical key at most), so
+// that a finger lifted never lets go of a key the keyboard still holds, nor the other way round.
+bool keyboardHeld[SHELL_KEY_COUNT];
+int fingerKeys[2];
+
+void UpdateKey(int code) {
+  if (code <= 0 || code >= SHELL_KEY_COUNT)
+    return;
+  const bool finger = fingerKeys[0] == code || fingerKeys[1] == code;
+  ShellSetKey(static_cast<unsigned long long>(code), keyboardHeld[code] || finger);
+}
 
 // The page shows its game-over line; the last frame stays on the canvas.
 void EndGame() {
@@ -57,7 +75,9 @@ EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent *event, void *) {
   if (code == 0)
     return EM_FALSE;
   const bool down = eventType == EMSCRIPTEN_EVENT_KEYDOWN;
-  ShellSetKey(code, down);
+  if (code < SHELL_KEY_COUNT)
+    keyboardHeld[code] = down;
+  UpdateKey(code);
   if (down && code == KEY_ESCAPE) {
     bQuit = true;
     EndGame();
@@ -69,11 +89,15 @@ EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent *event, void *) {
 // A key released while the page has no focus never reports its key-up, so every held key is let go.
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent *, void *) {
   ShellReleaseAllKeys();
+  std::memset(keyboardHeld, 0, sizeof keyboardHeld);
+  fingerKeys[0] = fingerKeys[1] = 0;
   return EM_FALSE;
 }
 
 // A lost game stops after its last frame is drawn; Escape stops before the next one.
 EM_BOOL OnAnimationFrame(double, void *) {
+  if (stopped)
+    return EM_FALSE;
   if (!bQuit) {
     EngineCycle();
     WebGlFlush();
@@ -86,6 +110,25 @@ EM_BOOL OnAnimationFrame(double, void *) {
 }
 
 } // namespace
+
+// The page's finger steering: right and down are -1, 0 or 1 (left, none, right; up, none, down),
+// pressed through the same keys as the keyboard's W A S D, so every rule treats them alike.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebSteer(int right, int down) {
+  const int previous[2] = {fingerKeys[0], fingerKeys[1]};
+  fingerKeys[0] = right > 0 ? KEY_D : right < 0 ? KEY_A : 0;
+  fingerKeys[1] = down > 0 ? KEY_S : down < 0 ? KEY_W : 0;
+  for (int code : previous)
+    UpdateKey(code);
+  for (int code : fingerKeys)
+    UpdateKey(code);
+}
+
+// The page starts a new instance in place of this one: its frames and event handlers end here.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebStop() {
+  stopped = true;
+  ShellReleaseAllKeys();
+  emscripten_html5_remove_all_event_listeners();
+}
 
 int main() {
   // The canvas's WebGL context has the shells' format as far as WebGL lets a page ask: no alpha and a
@@ -104,13 +147,14 @@ int main() {
 
   DropFirstWebRand();
   EngineStart(ShellAspect(width, height));
-  // The settings in play, for the page's form.
+  // The settings in play, for the page's form, and a cell's size in world units, for the finger's
+  // dead zone.
   EM_ASM(
       {
         if (Module['onSettingsInUse'])
-          Module['onSettingsInUse']($0, $1, $2, $3, $4);
+          Module['onSettingsInUse']($0, $1, $2, $3, $4, $5);
       },
-      X_SIZE, Y_SIZE, static_cast<int>(ZOOM), NUMBER_ENTITIES, PCSpeed);
+      X_SIZE, Y_SIZE, static_cast<int>(ZOOM), NUMBER_ENTITIES, PCSpeed, CELL_SIZE);
 
   emscripten_set_keydown_callback(CANVAS, nullptr, EM_FALSE, OnKey);
   emscripten_set_keyup_callback(CANVAS, nullptr, EM_FALSE, OnKey);

@@ -209,8 +209,37 @@ class Page extends EventEmitter {
     return this.send('Page.bringToFront');
   }
 
-  async setViewport({ width, height, deviceScaleFactor }) {
-    await this.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor, mobile: false });
+  // mobile: a phone's viewport (the page's viewport meta counts, and pinch zoom is on); touch: touch
+  // events on, as a touch screen has them, with (pointer: coarse).
+  async setViewport({ width, height, deviceScaleFactor, mobile = false, touch = false }) {
+    await this.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor, mobile });
+    await this.send('Emulation.setTouchEmulationEnabled', { enabled: touch, maxTouchPoints: touch ? 5 : 1 });
+  }
+
+  // One touch event (x, y in CSS px of the viewport, id), as Input.dispatchTouchEvent takes them:
+  // touchStart and touchMove with all the fingers down after it, touchEnd with the fingers lifted
+  // (none: all of them), touchCancel with none.
+  touch(type, points) {
+    return this.send('Input.dispatchTouchEvent', {
+      type, touchPoints: points.map(({ x, y, id }) => ({ x, y, id, radiusX: 1, radiusY: 1, force: 1 })),
+    });
+  }
+
+  // The page's frame of another site (a cross-site iframe runs as a target of its own): resolves to a
+  // Page for the first one that attaches once this is called.
+  async childFrame() {
+    const attached = new Promise((resolve) => {
+      const listener = ({ sessionId, targetInfo }) => {
+        if (targetInfo.type !== 'iframe') return;
+        this.events.off('Target.attachedToTarget', listener);
+        resolve(sessionId);
+      };
+      this.events.on('Target.attachedToTarget', listener);
+    });
+    await this.send('Target.setAutoAttach', { autoAttach: true, waitForDebuggerOnStart: false, flatten: true });
+    const frame = new Page(this.connection, await attached);
+    await frame.send('Runtime.enable');
+    return frame;
   }
 
   async screenshot({ path }) {

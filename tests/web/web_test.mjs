@@ -13,11 +13,13 @@
 // printer and the native reference. Every step has a deadline; the browser, the servers and the
 // temporary folders go on any exit.
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { serveFolder } from '../../scripts/web_serve.mjs';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { gzipSync, inflateSync } from 'node:zlib';
+import { CONTENT_SECURITY_POLICY, serveFolder } from '../../scripts/web_serve.mjs';
 import { launch as launchChromium } from './cdp.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -92,8 +94,11 @@ async function openGame(page, url, setup) {
   await waitForGame(page);
 }
 
-async function waitForGame(page) {
-  await waitFor(page, 'the game to start', () => /Move/.test(document.getElementById('status').textContent));
+async function waitForGame(page, games = 1) {
+  await waitFor(page, 'the game to start', (n) => {
+    const game = document.getElementById('game');
+    return game.dataset.state === 'playing' && Number(game.dataset.games) >= n;
+  }, games);
   await waitFor(page, 'the first frame', () => {
     const canvas = document.getElementById('canvas');
     const gl = canvas.getContext('webgl');
@@ -101,6 +106,76 @@ async function waitForGame(page) {
     gl.readPixels(canvas.width >> 1, canvas.height >> 1, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
     return pixel[0] + pixel[1] + pixel[2] > 0;
   });
+}
+
+// Resolves after the page's next count animation frames: the game has drawn at least count - 1
+// frames since the call.
+function frames(page, count = 3) {
+  return page.evaluate((n) => new Promise((resolve) => {
+    let left = n;
+    const step = () => (--left <= 0 ? resolve(true) : requestAnimationFrame(step));
+    requestAnimationFrame(step);
+  }), count);
+}
+
+const gamesStarted = (page) => page.evaluate(() => Number(document.getElementById('game').dataset.games || 0));
+
+// Restart from the panel: a new program instance in the same page, no reload.
+async function restartGame(page) {
+  const before = await gamesStarted(page);
+  await page.click('#restart');
+  await waitForGame(page, before + 1);
+  await frames(page);
+}
+
+// Where the world is, in the canvas's drawing pixels: x, the grid's left edge on the given row (the
+// first pixel that is not black); y, its bottom edge on the given column (the last one from the top).
+async function worldAt(page, probe) {
+  return page.evaluate(({ row, column }) => {
+    const canvas = document.getElementById('canvas');
+    const gl = canvas.getContext('webgl');
+    const across = new Uint8Array(canvas.width * 4);
+    gl.readPixels(0, canvas.height - 1 - row, canvas.width, 1, gl.RGBA, gl.UNSIGNED_BYTE, across);
+    const down = new Uint8Array(canvas.height * 4);
+    gl.readPixels(column, 0, 1, canvas.height, gl.RGBA, gl.UNSIGNED_BYTE, down);
+    const lit = (data, i) => data[i * 4] + data[i * 4 + 1] + data[i * 4 + 2] > 0;
+    let x = 0;
+    while (x < canvas.width && !lit(across, x)) x++;
+    let y = 0; // counted from the bottom in the read-back
+    while (y < canvas.height && !lit(down, y)) y++;
+    return { x, y: canvas.height - 1 - y };
+  }, probe);
+}
+
+// How far the player has moved between two places of the world, in pixels: right and up are positive
+// (the world moves the other way).
+const shiftBetween = (from, to) => ({ right: from.x - to.x, up: to.y - from.y });
+
+// Probe lines inside the start cell, clear of the marker, on a canvas of drawing height h at zoom.
+function startProbe(width, height, zoom = 3) {
+  const offset = Math.round(0.075 * pixelsPerUnit(height, zoom));
+  return { row: (height >> 1) - offset, column: (width >> 1) + offset };
+}
+
+// Waits until the player has moved as moved(shift) wants, from the place from.
+async function waitForMove(page, probe, from, what, moved) {
+  const deadline = Date.now() + 20000;
+  for (;;) {
+    const shift = shiftBetween(from, await worldAt(page, probe));
+    if (moved(shift)) return shift;
+    expect(Date.now() < deadline, `${what}: the player did not move so (moved ${JSON.stringify(shift)})`);
+    await frames(page, 2);
+  }
+}
+
+// The world stays where it is over many frames.
+async function expectStill(page, probe, what, count = 20) {
+  await frames(page);
+  const from = await worldAt(page, probe);
+  await frames(page, count);
+  const shift = shiftBetween(from, await worldAt(page, probe));
+  expect(shift.right === 0 && shift.up === 0, `${what}: the world moved ${JSON.stringify(shift)}`);
+  return from;
 }
 
 // One row of the canvas, y counted from the top as on screen, as [r, g, b] per pixel.
@@ -235,18 +310,27 @@ async function scenarioPage() {
   expect(Math.abs(markerW - wanted) <= 1 && Math.abs(markerH - wanted) <= 1,
     `the marker is ${markerW}x${markerH} pixels, not ${wanted.toFixed(1)} square`);
 
-  // The grid's left edge, on a row inside the start cell but clear of the marker.
-  const edgeRow = cy - Math.round(0.075 * unit);
-  const hold = async (press, release, ms = 400) => {
-    const before = await gridLeftEdge(page, edgeRow);
+  const probe = startProbe(W, H);
+  const edgeRow = probe.row;
+  // A key held until the player has walked, then let go: the world stands still again.
+  const holdMoves = async (press, release, what) => {
+    const from = await worldAt(page, probe);
     await press();
-    await sleep(ms);
+    await waitForMove(page, probe, from, what, (shift) => shift.right > 5 && shift.up === 0);
     await release();
-    await sleep(100);
-    return before - (await gridLeftEdge(page, edgeRow));
+    await expectStill(page, probe, `${what}, then let go`);
   };
-  const moved = await hold(() => page.keyboard.down(KEY_D), () => page.keyboard.up(KEY_D));
-  expect(moved > 5, `holding D moved the grid ${moved} pixels`);
+  // A key held for many frames that must not move the player.
+  const holdStill = async (press, release, what) => {
+    const from = await worldAt(page, probe);
+    await press();
+    await frames(page, 20);
+    await release();
+    await frames(page);
+    const shift = shiftBetween(from, await worldAt(page, probe));
+    expect(shift.right === 0 && shift.up === 0, `${what}: the world moved ${JSON.stringify(shift)}`);
+  };
+  await holdMoves(() => page.keyboard.down(KEY_D), () => page.keyboard.up(KEY_D), 'holding D');
 
   // The keypad as Chromium reports it: with Num Lock off keypad 6 is the right arrow, with it on it
   // is the keypad code.
@@ -254,22 +338,23 @@ async function scenarioPage() {
     type, windowsVirtualKeyCode: code, nativeVirtualKeyCode: code, code: 'Numpad6', key, location: 3,
     ...(type === 'keyDown' && key === '6' ? { text: '6' } : {}),
   });
-  const numLockOff = await hold(() => keypad6(K.KEY_RIGHT, 'ArrowRight', 'rawKeyDown'),
-    () => keypad6(K.KEY_RIGHT, 'ArrowRight', 'keyUp'));
-  expect(numLockOff === 0, `keypad 6 with Num Lock off moved the grid ${numLockOff} pixels`);
-  const numLockOn = await hold(() => keypad6(K.KEY_NUMPAD6, '6', 'keyDown'), () => keypad6(K.KEY_NUMPAD6, '6', 'keyUp'));
-  expect(numLockOn > 5, `keypad 6 with Num Lock on moved the grid ${numLockOn} pixels`);
+  await holdStill(() => keypad6(K.KEY_RIGHT, 'ArrowRight', 'rawKeyDown'),
+    () => keypad6(K.KEY_RIGHT, 'ArrowRight', 'keyUp'), 'keypad 6 with Num Lock off');
+  await holdMoves(() => keypad6(K.KEY_NUMPAD6, '6', 'keyDown'), () => keypad6(K.KEY_NUMPAD6, '6', 'keyUp'),
+    'keypad 6 with Num Lock on');
 
   // Escape ends the game: the page says so and the last frame stays, keys or not.
   await page.keyboard.press(KEY_ESCAPE);
-  await waitFor(page, 'the game-over line', () => /ended/.test(document.getElementById('status').textContent));
+  await waitFor(page, 'the game-over line', () => document.getElementById('game').dataset.state === 'ended');
   const lastFrame = await canvasRow(page, edgeRow);
-  const afterEnd = await hold(() => page.keyboard.down(KEY_D), () => page.keyboard.up(KEY_D));
-  expect(afterEnd === 0, `the grid moved ${afterEnd} pixels after the game ended`);
+  await holdStill(() => page.keyboard.down(KEY_D), () => page.keyboard.up(KEY_D), 'D after the game ended');
   expect(JSON.stringify(await canvasRow(page, edgeRow)) === JSON.stringify(lastFrame), 'the last frame changed');
   expectColour(await canvasPixel(page, cx, cy), C.PLAYER_GREY, 'the player in the last frame');
   const line = await statusLine(page);
   expect(!line.includes('\n') && /Restart|reload/.test(line), `the game-over line says "${line}"`);
+  // The positive control: a restarted game moves again.
+  await restartGame(page);
+  await holdMoves(() => page.keyboard.down(KEY_D), () => page.keyboard.up(KEY_D), 'D after Restart');
 }
 
 async function scenarioLost() {
@@ -286,14 +371,14 @@ async function scenarioLost() {
   await openGame(page, url, setup);
   const cell = Math.round(0.2 * pixelsPerUnit(H, 3));
   expectColour(await canvasPixel(page, (W >> 1) + cell, H >> 1), C.ENEMY_GREEN, `the enemy right of the start (${setup.trim().split('\n').join(' ')})`);
-  await sleep(300);
+  await frames(page, 20);
   expect(!/ended/.test(await statusLine(page)), 'the game ended before the player moved');
   await page.keyboard.down(KEY_D);
   await waitFor(page, 'the lost game to end', () => /ended/.test(document.getElementById('status').textContent));
   await page.keyboard.up(KEY_D);
   // The losing frame stays: the player has walked onto the enemy's cell, and the creature it met is
   // out of play and no longer drawn; it was the only enemy, so the board shows the cleared colours.
-  await sleep(300);
+  await frames(page);
   const row = await canvasRow(page, H >> 1);
   expectColour(row[W >> 1], C.PLAYER_RED, 'the player in the last frame');
   expect(!row.some((pixel) => isColour(pixel, C.ENEMY_GREEN)), 'the enemy met is still drawn in the last frame');
@@ -323,7 +408,7 @@ async function scenarioSettings() {
   // every build and would make it wall.
   expectColour(await canvasPixel(page, (W >> 1) + Math.round(0.075 * pixelsPerUnit(H, 3)), H >> 1), C.FLOOR_GREY,
     'the default world\'s start cell');
-  await sleep(200);
+  await frames(page);
   await page.screenshot({ path: path.resolve('web-screenshot.png') });
 
   // What is typed goes to setup.txt as it stands; the loader clamps it, and the form shows what it used.
@@ -337,9 +422,7 @@ async function scenarioSettings() {
       await page.click(`#${name}`, { clickCount: 3 });
       await page.keyboard.type(typed[i]);
     }
-    await Promise.all([page.waitForNavigation(), page.click('#restart')]);
-    await waitFor(page, 'the restarted game', () => /Move/.test(document.getElementById('status').textContent));
-    await sleep(300);
+    await restartGame(page);
     const shown = await formValues(page);
     expect(shown === used, `typed ${typed.join(' ')}: the form shows ${shown}, not ${used}`);
     // The frame follows the settings in use: the marker's size gives the viewing distance; outside 1
@@ -356,12 +439,13 @@ async function scenarioSettings() {
     }
     // A reload keeps them.
     await page.reload();
-    await waitFor(page, 'the reloaded game', () => /Move/.test(document.getElementById('status').textContent));
+    await waitForGame(page);
     expect((await formValues(page)) === used, `after a reload the form shows ${await formValues(page)}, not ${used}`);
   }
 
-  await Promise.all([page.waitForNavigation(), page.click('#defaults')]);
-  await waitForGame(page);
+  const before = await gamesStarted(page);
+  await page.click('#defaults');
+  await waitForGame(page, before + 1);
   expect((await formValues(page)) === defaults, `after Default settings the form shows ${await formValues(page)}`);
 }
 
@@ -372,32 +456,35 @@ async function scenarioFocus() {
   const url = await serve(env('QUORVALE_WEB_PAGE'));
   const page = await newPage(browser, W, H);
   await openGame(page, url, openStartWorld());
-  const edgeRow = (H >> 1) - Math.round(0.075 * pixelsPerUnit(H, 3));
-  const drift = async () => {
-    const before = await gridLeftEdge(page, edgeRow);
-    await sleep(400);
-    return before - (await gridLeftEdge(page, edgeRow));
+  const probe = startProbe(W, H);
+  // Holds D until the player walks (the key reaches the game).
+  const walks = async (what) => {
+    const from = await worldAt(page, probe);
+    await page.keyboard.down(KEY_D);
+    await waitForMove(page, probe, from, what, (shift) => shift.right > 5);
   };
 
   // D held, then the focus goes to the settings form: the key-up goes there, not to the game.
-  await page.keyboard.down(KEY_D);
-  expect((await drift()) > 5, 'holding D does not move the grid');
+  await walks('holding D');
   await page.focus('#X_SIZE');
-  await sleep(100);
-  expect((await drift()) === 0, 'the grid kept moving after the canvas lost the focus');
+  await expectStill(page, probe, 'after the canvas lost the focus');
   await page.keyboard.up(KEY_D);
+  // The positive control: back on the canvas, D walks again.
+  await page.focus('#canvas');
+  await walks('holding D again');
 
   // D held, then another tab takes the window's focus; back on the game, the key is let go.
-  await page.focus('#canvas');
-  await page.keyboard.down(KEY_D);
-  expect((await drift()) > 5, 'holding D again does not move the grid');
   const other = await browser.newPage();
   await other.bringToFront();
-  await sleep(300);
+  await page.evaluate(() => new Promise((resolve) => {
+    if (!document.hasFocus()) resolve(); else window.addEventListener('blur', resolve, { once: true });
+  }));
   await page.bringToFront();
   await page.focus('#canvas');
-  await sleep(200);
-  expect((await drift()) === 0, 'the grid kept moving after the page lost the focus');
+  await expectStill(page, probe, 'after the page lost the focus');
+  await page.keyboard.up(KEY_D);
+  await walks('holding D after the page came back');
+  await page.keyboard.up(KEY_D);
 }
 
 // Opens the probe page on a canvas of width x height with the engine started on it.
@@ -480,15 +567,18 @@ async function scenarioCommand() {
   const probe = await serveFolder(os.tmpdir(), 0); // a free port, let go at once
   const port = probe.address().port;
   await new Promise((resolve) => probe.close(resolve));
+  // A build of its own from scratch, never the page the other scenarios serve.
+  const build = temporary('quorvale-web-command-');
+  const folders = { QUORVALE_WEB_BUILD_DIR: path.join(build, 'cmake'), QUORVALE_WEB_PAGE_DIR: path.join(build, 'page') };
   const child = spawn('bash', [path.join(source, 'scripts/web.sh')], {
-    env: { ...process.env, QUORVALE_WEB_PORT: String(port) }, detached: true, stdio: ['ignore', 'pipe', 'pipe'],
+    env: { ...process.env, ...folders, QUORVALE_WEB_PORT: String(port) }, detached: true, stdio: ['ignore', 'pipe', 'pipe'],
   });
   cleanups.push(() => { try { process.kill(-child.pid, 'SIGTERM'); } catch { /* gone */ } });
   let output = '';
   child.stdout.on('data', (data) => { output += data; });
   child.stderr.on('data', (data) => { output += data; });
   const url = `http://127.0.0.1:${port}/`;
-  const deadline = Date.now() + 120000;
+  const deadline = Date.now() + 800000;
   while (!output.includes(`open ${url}`)) {
     expect(child.exitCode === null, `web.sh stopped (${child.exitCode}): ${output}`);
     expect(Date.now() < deadline, `web.sh never said where to open the page: ${output}`);
@@ -496,16 +586,726 @@ async function scenarioCommand() {
   }
   const page = await fetch(url);
   expect(page.ok && (await page.text()).includes(`<title>${facts.title}</title>`), 'the served page has no title');
+  expect(page.headers.get('content-security-policy') === CONTENT_SECURITY_POLICY,
+    `the page is served with the policy "${page.headers.get('content-security-policy')}"`);
   const wasm = await fetch(`${url}quorvale.wasm`);
   expect(wasm.ok && wasm.headers.get('content-type') === 'application/wasm', `quorvale.wasm is served as ${wasm.headers.get('content-type')}`);
   expect((await fetch(`${url}..%2f..%2fCMakeLists.txt`)).status === 404, 'the server serves files outside the page');
 
-  const built = spawn('bash', [path.join(source, 'scripts/web.sh'), '--build'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const built = spawn('bash', [path.join(source, 'scripts/web.sh'), '--build'], {
+    env: { ...process.env, ...folders }, stdio: ['ignore', 'pipe', 'pipe'],
+  });
   let buildOutput = '';
   built.stdout.on('data', (data) => { buildOutput += data; });
   built.stderr.on('data', (data) => { buildOutput += data; });
   const code = await new Promise((resolve) => built.on('exit', resolve));
   expect(code === 0 && !buildOutput.includes('open http'), `web.sh --build: exit ${code}, ${buildOutput}`);
+}
+
+// --- Screenshots
+
+// The pixels of a PNG as Chromium writes its screenshots (8 bits a channel, RGB or RGBA, not
+// interlaced): { width, height, at(x, y) -> [r, g, b] }.
+function decodePng(buffer) {
+  let offset = 8;
+  let width = 0;
+  let height = 0;
+  let channels = 0;
+  const data = [];
+  while (offset < buffer.length) {
+    const length = buffer.readUInt32BE(offset);
+    const type = buffer.toString('latin1', offset + 4, offset + 8);
+    const body = buffer.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      expect(body[8] === 8 && (body[9] === 2 || body[9] === 6) && body[12] === 0, 'an unexpected screenshot format');
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    offset += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; i++) {
+      const left = i >= channels ? pixels[y * stride + i - channels] : 0;
+      const up = y > 0 ? pixels[(y - 1) * stride + i] : 0;
+      const corner = y > 0 && i >= channels ? pixels[(y - 1) * stride + i - channels] : 0;
+      let value = line[i];
+      if (filter === 1) value += left;
+      else if (filter === 2) value += up;
+      else if (filter === 3) value += (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - corner;
+        const pa = Math.abs(p - left);
+        const pb = Math.abs(p - up);
+        const pc = Math.abs(p - corner);
+        value += pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+      }
+      pixels[y * stride + i] = value & 0xff;
+    }
+  }
+  return {
+    width, height,
+    at: (x, y) => [0, 1, 2].map((c) => pixels[y * stride + x * channels + c]),
+  };
+}
+
+async function screenshot(page) {
+  const { data } = await page.send('Page.captureScreenshot', { format: 'png' });
+  return decodePng(Buffer.from(data, 'base64'));
+}
+
+const lit = (pixel) => pixel[0] + pixel[1] + pixel[2] > 0;
+
+// The player's marker and the start cell on the picture, in pixels of at: the marker found around (x,
+// y) near the centre, the cell from the marker's centre to the grid's left and bottom edges (the grid
+// starts there, black beyond).
+function startCellOnScreen(at, x, y, colour) {
+  const isMarker = (px, py) => isColour(at(px, py), colour);
+  let left = x;
+  let right = x;
+  let top = y;
+  let bottom = y;
+  while (isMarker(left - 1, y)) left--;
+  while (isMarker(right + 1, y)) right++;
+  while (isMarker(x, top - 1)) top--;
+  while (isMarker(x, bottom + 1)) bottom++;
+  const marker = { width: right - left + 1, height: bottom - top + 1 };
+  const centreX = (left + right + 1) / 2;
+  const centreY = (top + bottom + 1) / 2;
+  const row = top - Math.round(marker.height / 2);
+  const column = right + Math.round(marker.width / 2);
+  let gridLeft = left;
+  while (gridLeft > 0 && lit(at(gridLeft - 1, row))) gridLeft--;
+  let gridBottom = bottom;
+  while (lit(at(column, gridBottom + 1))) gridBottom++;
+  return { marker, width: 2 * (centreX - gridLeft), height: 2 * (gridBottom + 1 - centreY) };
+}
+
+// --- Phones and window shapes
+
+const canvasBox = (page) => page.evaluate(() => {
+  const canvas = document.getElementById('canvas');
+  const box = canvas.getBoundingClientRect();
+  const game = document.getElementById('game');
+  return {
+    left: box.left, top: box.top, width: box.width, height: box.height,
+    drawingWidth: canvas.width, drawingHeight: canvas.height,
+    containerWidth: game.clientWidth, containerHeight: game.clientHeight,
+  };
+});
+
+const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, mobile: true, touch: true };
+
+async function phonePage(browser, url, setup, metrics = PHONE) {
+  const page = await browser.newPage();
+  page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
+  await page.setViewport(metrics);
+  await openGame(page, url, setup);
+  return page;
+}
+
+// A world whose start is open to the right along the bottom row and up the first three columns, for
+// walking right, up and diagonally, with its creatures kept away.
+function roomyStartWorld(zoom = 3) {
+  const candidates = [];
+  for (let y = 2; y <= 60; y++) candidates.push([16, y, zoom, 2, 10]);
+  return findWorld(setupsOf(candidates), (world) =>
+    [0, 1, 2, 3, 4, 5].every((x) => world.floor(x, 0)) &&
+    [1, 2].every((y) => [0, 1, 2].every((x) => world.floor(x, y))) &&
+    world.creatures.every((c) => c.x > 7 || c.y > 3) && world.creatures.some((c) => c.strength > 4));
+}
+
+const viewportZoom = (page) => page.evaluate(() => ({
+  scale: window.visualViewport ? window.visualViewport.scale : 1, x: window.scrollX, y: window.scrollY,
+}));
+
+async function scenarioTouch() {
+  const browser = await launch();
+  const url = await serve(env('QUORVALE_WEB_PAGE'));
+  const page = await phonePage(browser, url, roomyStartWorld());
+  const box = await canvasBox(page);
+  expect(box.drawingWidth === 1170 && box.drawingHeight === 2532,
+    `the phone's canvas draws at ${box.drawingWidth}x${box.drawingHeight}, not 1170x2532`);
+  await page.screenshot({ path: path.resolve('web-phone-screenshot.png') });
+  const line = await statusLine(page);
+  expect(/finger/.test(line) && !/W A S D/.test(line), `on a touch screen the status line says "${line}"`);
+
+  const probe = startProbe(box.drawingWidth, box.drawingHeight);
+  const centre = { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+  const deadZone = Math.max(0.1 * pixelsPerUnit(box.height, 3), 12);
+  const finger = (dx, dy, id = 1) => ({ x: centre.x + dx, y: centre.y + dy, id });
+  const far = 3 * deadZone;
+
+  // Held, the finger walks the player towards it; lifted, the player stops; put down again, it walks.
+  const fingerWalks = async (what, points, moved) => {
+    const from = await worldAt(page, probe);
+    await page.touch('touchStart', points);
+    return waitForMove(page, probe, from, what, moved);
+  };
+  const right = (shift) => shift.right > 5 && shift.up === 0;
+  // Back to about where the game started, so that the walks to the right stay on the screen's grid.
+  const start = await worldAt(page, probe);
+  const backHome = async () => {
+    await page.touch('touchStart', [finger(-far, 0)]);
+    await waitForMove(page, probe, start, 'a finger to the left', (s) => s.right < 20);
+    await page.touch('touchEnd', []);
+    await expectStill(page, probe, 'the left finger lifted');
+  };
+  await fingerWalks('a finger up and to the right', [finger(far, -far)], (s) => s.right > 5 && s.up > 5);
+  await page.touch('touchEnd', []);
+  await expectStill(page, probe, 'the diagonal finger lifted');
+  await fingerWalks('a finger to the right', [finger(far, 0)], right);
+  await page.touch('touchMove', [finger(far, far * 0.2)]); // still right, within the dead zone vertically
+  await waitForMove(page, probe, await worldAt(page, probe), 'the finger moved a little', right);
+  await page.touch('touchEnd', []);
+  await expectStill(page, probe, 'the finger lifted');
+  await fingerWalks('a finger put down again', [finger(far, 0)], right);
+  await page.touch('touchCancel', []);
+  await expectStill(page, probe, 'the touch cancelled');
+  await backHome();
+
+  // The last finger down steers; when it lifts, the one still down steers again.
+  await fingerWalks('one finger to the right', [finger(far, 0, 1)], right);
+  await fingerWalks('a second finger to the left', [finger(far, 0, 1), finger(-far, 0, 2)],
+    (s) => s.right < -5 && s.up === 0);
+  await page.touch('touchEnd', [finger(-far, 0, 2)]); // the second finger lifts
+  await waitForMove(page, probe, await worldAt(page, probe), 'the first finger again', right);
+  await page.touch('touchEnd', []);
+  await expectStill(page, probe, 'both fingers lifted');
+  await backHome();
+
+  // A key held on the keyboard stays held when a finger that pressed the same key lifts.
+  await page.keyboard.down(KEY_D);
+  await fingerWalks('D and a finger to the right', [finger(far, 0)], right);
+  await page.touch('touchEnd', []);
+  await waitForMove(page, probe, await worldAt(page, probe), 'D still held after the finger lifted', right);
+  await page.keyboard.up(KEY_D);
+  await expectStill(page, probe, 'D let go');
+
+  // A finger on the panel does not steer.
+  const statusBox = await page.evaluate(() => {
+    const b = document.getElementById('status').getBoundingClientRect();
+    return { x: b.left + b.width / 2, y: b.top + b.height / 2 };
+  });
+  await page.touch('touchStart', [{ ...statusBox, id: 1 }]);
+  await expectStill(page, probe, 'a finger on the panel');
+  await page.touch('touchEnd', []);
+
+  // The small screen's panel: folded at the start, with targets for a finger, scrolling within itself.
+  const panel = await page.evaluate(() => {
+    const fold = document.getElementById('fold');
+    const folded = !fold.open;
+    fold.open = true;
+    const heights = [...document.querySelectorAll('#panel summary, #panel input, #panel button')]
+      .filter((e) => !e.hidden).map((e) => e.getBoundingClientRect().height);
+    return { folded, smallest: Math.min(...heights) };
+  });
+  expect(panel.folded, 'the panel is open at the start on a phone');
+  expect(panel.smallest >= 44, `the smallest target on the panel is ${panel.smallest} CSS px high`);
+  await page.setViewport({ ...PHONE, width: 844, height: 390 });
+  const scrolls = await page.evaluate(() => {
+    const p = document.getElementById('panel');
+    const b = p.getBoundingClientRect();
+    return { inside: b.bottom <= window.innerHeight, scrolls: p.scrollHeight > p.clientHeight, style: getComputedStyle(p).overflowY };
+  });
+  expect(scrolls.inside && scrolls.scrolls && scrolls.style === 'auto',
+    `the open panel on a turned phone: ${JSON.stringify(scrolls)}`);
+  await page.evaluate(() => { document.getElementById('fold').open = false; });
+  await page.setViewport(PHONE);
+  await frames(page);
+
+  // A pinch and a double tap on the picture leave the page's zoom and scroll as they were; a pinch on
+  // the panel zooms it.
+  const pinch = async (x, y, from, to) => {
+    await page.touch('touchStart', [{ x: x - from, y, id: 1 }, { x: x + from, y, id: 2 }]);
+    for (let step = 1; step <= 10; step++) {
+      const d = from + ((to - from) * step) / 10;
+      await page.touch('touchMove', [{ x: x - d, y: y - d / 2, id: 1 }, { x: x + d, y: y + d / 2, id: 2 }]);
+    }
+    await page.touch('touchEnd', []);
+    await frames(page, 5);
+  };
+  await pinch(centre.x, centre.y + 100, 20, 150);
+  let zoom = await viewportZoom(page);
+  expect(zoom.scale === 1 && zoom.x === 0 && zoom.y === 0, `a pinch on the picture zoomed the page: ${JSON.stringify(zoom)}`);
+  for (let tap = 0; tap < 2; tap++) {
+    await page.touch('touchStart', [finger(0, 0)]);
+    await page.touch('touchEnd', []);
+  }
+  await frames(page, 10);
+  zoom = await viewportZoom(page);
+  expect(zoom.scale === 1 && zoom.x === 0 && zoom.y === 0, `a double tap on the picture zoomed the page: ${JSON.stringify(zoom)}`);
+  await pinch(statusBox.x, statusBox.y, 10, 120);
+  zoom = await viewportZoom(page);
+  expect(zoom.scale > 1.2, `a pinch on the panel did not zoom the page (scale ${zoom.scale})`);
+}
+
+// The dead zone around the centre: the larger of half a cell on screen and 12 CSS px.
+async function scenarioDeadZone() {
+  const browser = await launch();
+  const url = await serve(env('QUORVALE_WEB_PAGE'));
+  // At viewing distance 3 half a cell is about 34 CSS px on the phone; at 20 it is about 5.
+  for (const zoom of [3, 20]) {
+    const page = await phonePage(browser, url, roomyStartWorld(zoom));
+    const box = await canvasBox(page);
+    const probe = startProbe(box.drawingWidth, box.drawingHeight, zoom);
+    const centre = { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+    const deadZone = Math.max(0.1 * pixelsPerUnit(box.height, zoom), 12);
+    for (const [dx, dy] of [[deadZone - 4, 0], [0, -(deadZone - 4)], [deadZone - 4, -(deadZone - 4)]]) {
+      await page.touch('touchStart', [{ x: centre.x + dx, y: centre.y + dy, id: 1 }]);
+      await expectStill(page, probe, `at viewing distance ${zoom}, a finger ${dx.toFixed(1)}, ${dy.toFixed(1)} CSS px from the centre`);
+      await page.touch('touchEnd', []);
+    }
+    const from = await worldAt(page, probe);
+    await page.touch('touchStart', [{ x: centre.x + deadZone + 4, y: centre.y, id: 1 }]);
+    await waitForMove(page, probe, from, `at viewing distance ${zoom}, a finger just outside the dead zone`,
+      (s) => s.right > 2 && s.up === 0);
+    await page.touch('touchEnd', []);
+    console.log(`viewing distance ${zoom}: dead zone ${deadZone.toFixed(1)} CSS px`);
+  }
+}
+
+async function scenarioShape() {
+  const browser = await launch();
+  const url = await serve(env('QUORVALE_WEB_PAGE'));
+  // The phone turned after the start: the picture keeps its proportions, with black bars beside it.
+  const page = await phonePage(browser, url, roomyStartWorld());
+  await page.setViewport({ ...PHONE, width: 844, height: 390 });
+  await waitFor(page, 'the letterboxed picture', () => {
+    const b = document.getElementById('canvas').getBoundingClientRect();
+    return Math.abs(b.height - 390) < 0.5 && b.width < 200;
+  });
+  await frames(page);
+  const box = await canvasBox(page);
+  const shot = await screenshot(page);
+  const scale = shot.width / 844;
+  const cx = Math.round((box.left + box.width / 2) * scale);
+  const cy = Math.round((box.top + box.height / 2) * scale);
+  const cell = startCellOnScreen(shot.at, cx, cy, C.PLAYER_GREY);
+  const wanted = 0.2 * pixelsPerUnit(box.height * scale, 3);
+  console.log(`turned phone: the picture ${box.width}x${box.height} CSS px at ${box.left}, the start cell ${cell.width}x${cell.height} screenshot pixels`);
+  // The marker on the canvas itself (the layout may drop a column of the screenshot's inside it).
+  const [markerW, markerH] = await markerSize(page, box.drawingWidth, box.drawingHeight, C.PLAYER_GREY);
+  expect(Math.abs(markerW - markerH) <= 1, `on the turned phone the marker is ${markerW}x${markerH} canvas pixels`);
+  expect(Math.abs(cell.width - cell.height) <= 1 && Math.abs(cell.width - wanted) <= 2,
+    `on the turned phone the start cell is ${cell.width}x${cell.height} screenshot pixels, not ${wanted.toFixed(1)} square`);
+  const barRow = Math.round(shot.height * 0.8);
+  const barLeft = Math.floor(box.left * scale) - 1;
+  const barRight = Math.ceil((box.left + box.width) * scale) + 1;
+  expect(barLeft > 100 && barRight < shot.width - 100, `the picture spans ${barLeft} to ${barRight} of ${shot.width}`);
+  for (let x = 0; x < shot.width; x++) {
+    if (x > barLeft && x < barRight) continue;
+    expect(!lit(shot.at(x, barRow)), `the bar at (${x}, ${barRow}) is ${shot.at(x, barRow)}, not black`);
+  }
+  // The game goes on in its box, drawn at the device's pixel size.
+  expect(box.drawingHeight === 1170 && Math.abs(box.drawingWidth - box.width * 3) <= 1,
+    `the turned canvas draws at ${box.drawingWidth}x${box.drawingHeight} for ${box.width}x${box.height} CSS px`);
+  const probe = startProbe(box.drawingWidth, box.drawingHeight);
+  const from = await worldAt(page, probe);
+  await page.keyboard.down(KEY_D);
+  await waitForMove(page, probe, from, 'D on the turned phone', (s) => s.right > 5);
+  await page.keyboard.up(KEY_D);
+
+  // Pixel ratios: the drawing size is the CSS size times the ratio, and the marker follows the projection.
+  for (const ratio of [1, 1.5, 2]) {
+    const desk = await browser.newPage();
+    await desk.setViewport({ width: 800, height: 500, deviceScaleFactor: ratio });
+    await openGame(desk, url, openStartWorld());
+    const b = await canvasBox(desk);
+    expect(b.drawingWidth === Math.round(800 * ratio) && b.drawingHeight === Math.round(500 * ratio),
+      `at pixel ratio ${ratio} the canvas draws at ${b.drawingWidth}x${b.drawingHeight}`);
+    const [markerW, markerH] = await markerSize(desk, b.drawingWidth, b.drawingHeight, C.PLAYER_GREY);
+    const marker = 0.1 * pixelsPerUnit(b.drawingHeight, 3);
+    expect(Math.abs(markerW - marker) <= 1 && Math.abs(markerH - marker) <= 1,
+      `at pixel ratio ${ratio} the marker is ${markerW}x${markerH}, not ${marker.toFixed(1)} square`);
+  }
+}
+
+// A picture that fills its container, with a square marker and start cell.
+async function expectFilling(page, what) {
+  const box = await canvasBox(page);
+  expect(Math.abs(box.width - box.containerWidth) < 0.5 && Math.abs(box.height - box.containerHeight) < 0.5 &&
+    box.left === 0 && box.top === 0, `${what}: the picture is ${JSON.stringify(box)}`);
+  const [markerW, markerH] = await markerSize(page, box.drawingWidth, box.drawingHeight, C.PLAYER_GREY);
+  const marker = 0.1 * pixelsPerUnit(box.drawingHeight, 3);
+  expect(Math.abs(markerW - marker) <= 1 && Math.abs(markerH - marker) <= 1,
+    `${what}: the marker is ${markerW}x${markerH}, not ${marker.toFixed(1)} square`);
+  return box;
+}
+
+async function scenarioFullscreen() {
+  const browser = await launch();
+  const url = await serve(env('QUORVALE_WEB_PAGE'));
+  const page = await newPage(browser, 800, 500);
+  await openGame(page, url, openStartWorld());
+  await page.click('#fullscreen');
+  await waitFor(page, 'full screen', () => document.fullscreenElement === document.getElementById('game'));
+  await frames(page);
+  // The game under way goes on, letterboxed.
+  let box = await canvasBox(page);
+  let probe = startProbe(box.drawingWidth, box.drawingHeight);
+  let from = await worldAt(page, probe);
+  await page.keyboard.down(KEY_D);
+  await waitForMove(page, probe, from, 'D in full screen', (s) => s.right > 5);
+  await page.keyboard.up(KEY_D);
+  expect(/Escape leaves full screen/.test(await statusLine(page)), `in full screen the status line says "${await statusLine(page)}"`);
+  // Restart stays in full screen and fills it.
+  await page.evaluate(() => { document.getElementById('X_SIZE').value = '16'; });
+  await restartGame(page);
+  expect(await page.evaluate(() => document.fullscreenElement === document.getElementById('game')), 'Restart left full screen');
+  box = await expectFilling(page, 'after Restart in full screen');
+  // Escape (as the DevTools protocol sends it, reaching the page): the first leaves full screen, the
+  // game going on; the next ends the game.
+  await page.keyboard.press(KEY_ESCAPE);
+  await waitFor(page, 'full screen left', () => document.fullscreenElement === null);
+  await frames(page);
+  expect(await page.evaluate(() => document.getElementById('game').dataset.state === 'playing'), 'the first Escape ended the game');
+  box = await canvasBox(page);
+  probe = startProbe(box.drawingWidth, box.drawingHeight);
+  from = await worldAt(page, probe);
+  await page.keyboard.down(KEY_D);
+  await waitForMove(page, probe, from, 'D after leaving full screen', (s) => s.right > 5);
+  await page.keyboard.up(KEY_D);
+  await page.keyboard.press(KEY_ESCAPE);
+  await waitFor(page, 'the game to end', () => document.getElementById('game').dataset.state === 'ended');
+}
+
+// A hash of the whole frame.
+const frameHash = (page) => page.evaluate(() => {
+  const canvas = document.getElementById('canvas');
+  const gl = canvas.getContext('webgl');
+  const data = new Uint8Array(canvas.width * canvas.height * 4);
+  gl.readPixels(0, 0, canvas.width, canvas.height, gl.RGBA, gl.UNSIGNED_BYTE, data);
+  let hash = 2166136261;
+  for (let i = 0; i < data.length; i++) hash = Math.imul(hash ^ data[i], 16777619) >>> 0;
+  return `${canvas.width}x${canvas.height}:${hash}`;
+});
+
+async function scenarioRestart() {
+  const browser = await launch();
+  const url = await serve(env('QUORVALE_WEB_PAGE'));
+  const page = await newPage(browser, 800, 500);
+  await openGame(page, url, openStartWorld());
+  await page.evaluate(() => { window.sameDocument = true; });
+  const first = await frameHash(page);
+  const probe = startProbe(800, 500);
+  const walk = async (what) => {
+    const from = await worldAt(page, probe);
+    await page.keyboard.down(KEY_D);
+    await waitForMove(page, probe, from, what, (s) => s.right > 5);
+    await page.keyboard.up(KEY_D);
+  };
+  await walk('D in the first game');
+  // The same settings give the same world as the first start, in the same document, and D moves.
+  await restartGame(page);
+  expect(await page.evaluate(() => window.sameDocument === true), 'Restart reloaded the page');
+  const again = await frameHash(page);
+  expect(again === first, `the restarted game's first frame (${again}) is not the first start's (${first})`);
+  await walk('D after Restart');
+  // Restarted at the page's current shape: it fills the window again.
+  await page.setViewport({ width: 600, height: 500, deviceScaleFactor: 1 });
+  await waitFor(page, 'the letterbox', () => document.getElementById('canvas').getBoundingClientRect().height < 400);
+  await restartGame(page);
+  await expectFilling(page, 'after Restart in a narrower window');
+}
+
+async function scenarioEmbed() {
+  const browser = await launch();
+  const url = await serve(env('QUORVALE_WEB_PAGE'));
+  const portal = temporary('quorvale-portal-');
+  for (const [name, allow] of [['plain.html', ''], ['allowed.html', ' allow="fullscreen"']]) {
+    writeFileSync(path.join(portal, name), `<!doctype html><title>A game portal</title>
+<p><input id="field"></p><iframe src="${url}" width="640" height="400"${allow}></iframe>\n`);
+  }
+  const server = await serveFolder(portal, 0, { host: '127.0.0.2', policy: false });
+  cleanups.push(() => new Promise((resolve) => { server.close(resolve); server.closeAllConnections(); }));
+  const portalUrl = `http://127.0.0.2:${server.address().port}/`;
+
+  for (const name of ['plain.html', 'allowed.html']) {
+    const page = await newPage(browser, 900, 600);
+    await page.setViewport({ width: 900, height: 600, deviceScaleFactor: 1, touch: name === 'allowed.html' });
+    await page.goto(portalUrl + name);
+    const frame = await page.childFrame();
+    await waitForGame(frame);
+    const hidden = await frame.evaluate(() => document.getElementById('fullscreen').hidden);
+    expect(hidden === (name === 'plain.html'), `in ${name} the full-screen button is ${hidden ? 'hidden' : 'shown'}`);
+    const frameBox = await page.evaluate(() => {
+      const b = document.querySelector('iframe').getBoundingClientRect();
+      return { x: b.left + b.width / 2, y: b.top + b.height / 2 };
+    });
+    const probe = startProbe(640, 400);
+    // The focus in the portal's text field: D goes there, not to the game.
+    await page.focus('#field');
+    await page.keyboard.down(KEY_D);
+    await expectStill(frame, probe, `D typed into ${name}'s field`);
+    await page.keyboard.up(KEY_D);
+    const typed = await page.evaluate(() => document.getElementById('field').value);
+    expect(typed === 'd', `the portal's field holds "${typed}"`);
+    // A click (or, on the touch screen, a touch) on the game gives it the keyboard.
+    if (name === 'plain.html') {
+      await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', ...frameBox });
+      await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', ...frameBox, button: 'left', buttons: 1, clickCount: 1 });
+      await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', ...frameBox, button: 'left', buttons: 0, clickCount: 1 });
+    } else {
+      await page.touch('touchStart', [{ ...frameBox, id: 1 }]);
+      await page.touch('touchEnd', []);
+    }
+    const from = await worldAt(frame, probe);
+    await page.keyboard.down(KEY_D);
+    await waitForMove(frame, probe, from, `D after a ${name === 'plain.html' ? 'click' : 'touch'} on the game in ${name}`,
+      (s) => s.right > 5);
+    await page.keyboard.up(KEY_D);
+  }
+}
+
+// No inline script or style, which a strict Content-Security-Policy would block.
+function expectExternalOnly(file) {
+  const html = readFileSync(file, 'utf8');
+  const inline = html.match(/<script(?![^>]*\bsrc=)[^>]*>|<style\b|\sstyle=|\son[a-z]+=/i);
+  expect(!inline, `${file} has inline script or style: ${inline && inline[0]}`);
+}
+
+async function scenarioDownload() {
+  const folder = env('QUORVALE_WEB_DOWNLOAD');
+  expectExternalOnly(path.join(folder, 'index.html'));
+  expectExternalOnly(path.join(env('QUORVALE_WEB_PAGE'), 'index.html'));
+  const files = readdirSync(folder).sort().join(' ');
+  expect(files === 'index.html page.css page.js quorvale.js', `the download folder holds ${files}`);
+  // A copy of the folder, as a player unpacks it, opened from the disk without a server.
+  const copy = temporary('quorvale-download-');
+  for (const name of readdirSync(folder)) copyFileSync(path.join(folder, name), path.join(copy, name));
+  const browser = await launch();
+  const page = await newPage(browser, 800, 500);
+  await openGame(page, pathToFileURL(path.join(copy, 'index.html')).href, openStartWorld());
+  const probe = startProbe(800, 500);
+  const from = await worldAt(page, probe);
+  await page.keyboard.down(KEY_D);
+  await waitForMove(page, probe, from, 'D on the page from file://', (s) => s.right > 5);
+  await page.keyboard.up(KEY_D);
+  const size = readFileSync(path.join(folder, 'quorvale.js'));
+  console.log(`download page quorvale.js: ${size.length} bytes, ${gzipSync(size, { level: 9 }).length} gzipped`);
+}
+
+async function scenarioMissing() {
+  const browser = await launch();
+  for (const missing of ['quorvale.wasm', 'quorvale.js']) {
+    const folder = temporary('quorvale-missing-');
+    const page = env('QUORVALE_WEB_PAGE');
+    for (const name of readdirSync(page)) if (name !== missing) copyFileSync(path.join(page, name), path.join(folder, name));
+    const tab = await newPage(browser, 800, 500);
+    await tab.goto(await serve(folder));
+    try {
+      await tab.waitForFunction(() => document.getElementById('game').dataset.state === 'failed', { timeout: 5000, polling: 50 });
+    } catch {
+      throw new Failure(`without ${missing} the status line still says "${await statusLine(tab)}" after 5 s`);
+    }
+    const line = await statusLine(tab);
+    expect(/could not be loaded/.test(line) && !line.includes('\n'), `without ${missing} the status line says "${line}"`);
+  }
+}
+
+// --- A real X server, for a headed browser and real keys
+
+async function startX() {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x800x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'pipe', 'pipe'], detached: true,
+  });
+  cleanups.push(() => { try { process.kill(-server.pid, 'SIGTERM'); } catch { /* gone */ } });
+  const display = await new Promise((resolve, reject) => {
+    let text = '';
+    server.stdio[3].on('data', (data) => {
+      text += data;
+      if (text.includes('\n')) resolve(`:${text.trim()}`);
+    });
+    server.on('exit', () => reject(new Failure('Xvfb did not start')));
+  });
+  return display;
+}
+
+function xdotool(display, ...args) {
+  return execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8' });
+}
+
+// Escape in full screen as a player presses it: a real key from the X server to a headed Chromium.
+async function scenarioEscape() {
+  const display = await startX();
+  const wm = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore', detached: true });
+  cleanups.push(() => { try { process.kill(-wm.pid, 'SIGTERM'); } catch { /* gone */ } });
+  process.env.DISPLAY = display;
+  const browser = await launchChromium(process.env.QUORVALE_CHROMIUM || '/usr/bin/chromium', [
+    '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox', '--window-size=1000,700',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+    '--disable-quic', '--password-store=basic', `--user-data-dir=${temporary('quorvale-chromium-')}`]);
+  cleanups.push(() => browser.close());
+  const url = await serve(env('QUORVALE_WEB_PAGE'));
+  const page = await browser.newPage();
+  page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
+  await openGame(page, url, openStartWorld());
+  await page.bringToFront();
+  await page.click('#fullscreen');
+  await waitFor(page, 'full screen', () => document.fullscreenElement === document.getElementById('game'));
+  await frames(page);
+  // XTEST keys (not sent events, which a browser may ignore) to the browser's window.
+  const window = xdotool(display, 'search', '--onlyvisible', '--class', 'chromium').trim().split('\n').pop();
+  xdotool(display, 'windowactivate', '--sync', window);
+  xdotool(display, 'key', 'Escape');
+  await waitFor(page, 'the real Escape to leave full screen', () => document.fullscreenElement === null);
+  await frames(page, 10);
+  const state = await page.evaluate(() => document.getElementById('game').dataset.state);
+  expect(state === 'playing', `the first real Escape left the game ${state}`);
+  xdotool(display, 'key', 'Escape');
+  await waitFor(page, 'the second real Escape to end the game', () => document.getElementById('game').dataset.state === 'ended');
+}
+
+// --- Firefox, through its own remote protocol (Marionette: JSON messages, each as "length:text", over TCP)
+
+class Marionette {
+  constructor(socket) {
+    this.socket = socket;
+    this.nextId = 1;
+    this.pending = new Map();
+    let buffered = Buffer.alloc(0);
+    this.greeting = new Promise((resolve) => { this.greeted = resolve; });
+    socket.on('data', (chunk) => {
+      buffered = Buffer.concat([buffered, chunk]);
+      for (;;) {
+        const colon = buffered.indexOf(':');
+        if (colon < 0) return;
+        const length = Number(buffered.toString('latin1', 0, colon));
+        if (buffered.length < colon + 1 + length) return;
+        const message = JSON.parse(buffered.toString('utf8', colon + 1, colon + 1 + length));
+        buffered = buffered.subarray(colon + 1 + length);
+        if (!Array.isArray(message)) {
+          this.greeted(message);
+          continue;
+        }
+        const [, id, error, result] = message;
+        const call = this.pending.get(id);
+        this.pending.delete(id);
+        if (error) call?.reject(new Error(`${call.command}: ${error.error}: ${error.message}`));
+        else call?.resolve(result);
+      }
+    });
+    socket.on('close', () => {
+      for (const call of this.pending.values()) call.reject(new Error(`${call.command}: Firefox closed the connection`));
+    });
+  }
+
+  send(command, params = {}) {
+    const id = this.nextId++;
+    const text = Buffer.from(JSON.stringify([0, id, command, params]));
+    this.socket.write(`${text.length}:`);
+    this.socket.write(text);
+    return new Promise((resolve, reject) => this.pending.set(id, { command, resolve, reject }));
+  }
+}
+
+// A page in Firefox with the few calls the scenarios use, named as for Chromium's pages.
+class FirefoxPage {
+  constructor(marionette) {
+    this.marionette = marionette;
+    this.keyboard = {
+      down: ({ key }) => this.keys([{ type: 'keyDown', value: key === 'Escape' ? '\uE00C' : key }]),
+      up: ({ key }) => this.keys([{ type: 'keyUp', value: key === 'Escape' ? '\uE00C' : key }]),
+      press: async (key) => { await this.keyboard.down(key); await this.keyboard.up(key); },
+    };
+  }
+
+  keys(actions) {
+    return this.marionette.send('WebDriver:PerformActions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
+  }
+
+  async evaluate(fn, ...args) {
+    const { value } = await this.marionette.send('WebDriver:ExecuteScript', {
+      script: `return (${fn})(...arguments);`, args,
+    });
+    return value;
+  }
+
+  async waitForFunction(predicate, { timeout, polling }, ...args) {
+    const deadline = Date.now() + timeout;
+    for (;;) {
+      let value = false;
+      try { value = await this.evaluate(predicate, ...args); } catch { /* the document is changing */ }
+      if (value) return value;
+      if (Date.now() > deadline) throw new Error('timed out');
+      await sleep(polling);
+    }
+  }
+
+  goto(url) { return this.marionette.send('WebDriver:Navigate', { url }); }
+  reload() { return this.marionette.send('WebDriver:Refresh'); }
+}
+
+async function freePort() {
+  const probe = await serveFolder(os.tmpdir(), 0);
+  const { port } = probe.address();
+  await new Promise((resolve) => probe.close(resolve));
+  return port;
+}
+
+// The main page's scenario in Firefox ESR, headed (headless Firefox has no WebGL here): the first
+// frame, D moves, Escape ends the game.
+async function scenarioFirefox() {
+  const display = await startX();
+  const profile = temporary('quorvale-firefox-');
+  const port = await freePort();
+  writeFileSync(path.join(profile, 'user.js'), [
+    `user_pref("marionette.port", ${port});`,
+    'user_pref("browser.shell.checkDefaultBrowser", false);',
+    'user_pref("browser.startup.homepage_override.mstone", "ignore");',
+    'user_pref("datareporting.policy.dataSubmissionEnabled", false);',
+    'user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);',
+    'user_pref("app.update.disabledForTesting", true);',
+    'user_pref("network.proxy.type", 0);',
+    '',
+  ].join('\n'));
+  const firefox = spawn(process.env.QUORVALE_FIREFOX || 'firefox-esr',
+    ['--marionette', '--no-remote', '--profile', profile, '--width', '1000', '--height', '700', 'about:blank'], {
+      env: { ...process.env, DISPLAY: display, MOZ_CRASHREPORTER_DISABLE: '1' }, stdio: 'ignore', detached: true,
+    });
+  cleanups.push(() => { try { process.kill(-firefox.pid, 'SIGKILL'); } catch { /* gone */ } });
+  let socket = null;
+  const deadline = Date.now() + 60000;
+  while (!socket) {
+    expect(firefox.exitCode === null, `Firefox exited (${firefox.exitCode})`);
+    expect(Date.now() < deadline, 'Firefox never opened its Marionette port');
+    socket = await new Promise((resolve) => {
+      const s = net.connect(port, '127.0.0.1');
+      s.once('connect', () => resolve(s));
+      s.once('error', () => resolve(null));
+    });
+    if (!socket) await sleep(200);
+  }
+  cleanups.push(() => socket.destroy());
+  const marionette = new Marionette(socket);
+  await marionette.greeting;
+  await marionette.send('WebDriver:NewSession', { capabilities: {} });
+  const page = new FirefoxPage(marionette);
+  const url = await serve(env('QUORVALE_WEB_PAGE'));
+  await openGame(page, url, openStartWorld());
+  const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  const probe = startProbe(size[0], size[1]);
+  expectColour(await page.evaluate(({ x, y }) => {
+    const gl = document.getElementById('canvas').getContext('webgl');
+    const pixel = new Uint8Array(4);
+    gl.readPixels(x, y, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+    return Array.from(pixel.subarray(0, 3));
+  }, { x: size[0] >> 1, y: size[1] >> 1 }), C.PLAYER_GREY, 'the player at the centre in Firefox');
+  const from = await worldAt(page, probe);
+  await page.keyboard.down(KEY_D);
+  await waitForMove(page, probe, from, 'D in Firefox', (s) => s.right > 5);
+  await page.keyboard.up(KEY_D);
+  await expectStill(page, probe, 'D let go in Firefox');
+  await page.keyboard.press(KEY_ESCAPE);
+  await waitFor(page, 'Escape to end the game in Firefox', () => document.getElementById('game').dataset.state === 'ended');
 }
 
 async function scenarioBench() {
@@ -571,7 +1371,10 @@ async function scenarioBench() {
 
 const scenarios = {
   page: scenarioPage, lost: scenarioLost, settings: scenarioSettings, focus: scenarioFocus,
-  pixels: scenarioPixels, command: scenarioCommand, bench: scenarioBench,
+  pixels: scenarioPixels, command: scenarioCommand, touch: scenarioTouch, deadzone: scenarioDeadZone,
+  shape: scenarioShape, fullscreen: scenarioFullscreen, restart: scenarioRestart, embed: scenarioEmbed,
+  download: scenarioDownload, missing: scenarioMissing, escape: scenarioEscape, firefox: scenarioFirefox,
+  bench: scenarioBench,
 };
 
 async function main() {

@@ -1,0 +1,187 @@
+// The released browser game as players and hosts get it: the web ZIP unpacked into a temporary folder
+// and played in Debian's headless Chromium, opened from disk or served under a strict policy.
+// Usage: node web_zip.mjs ZIP SCENARIO, with SCENARIO one of
+//   file  index.html opened from file://: the first frame, and D moves the player
+//   csp   served with a strict Content-Security-Policy: every violation the page reports is listed,
+//         and only known harmless ones are allowed; the canvas fills the window, first frame, D moves
+// The page's own tests are tests/web/web_test.mjs; this one needs only #canvas, and #game whose
+// data-state is "playing" once a game runs.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { CONTENT_SECURITY_POLICY as POLICY, serveFolder } from '../../scripts/web_serve.mjs';
+import { launch as launchChromium } from '../web/cdp.mjs';
+
+// What the server's strict policy (the page's own files only, WebAssembly compiled from the bytes of
+// its own script, no inline code, no eval) may refuse without harm, each with why: anything else it reports fails the test.
+const HARMLESS = [
+  // Emscripten's loader first fetches the WebAssembly's data: URL and, refused, decodes it itself.
+  { directive: 'connect-src', blocked: 'data', source: /\/quorvale\.js$/ },
+];
+const KEY_D = { key: 'd', code: 'KeyD', keyCode: 68, text: 'd' };
+const W = 800;
+const H = 500;
+
+const [zip, scenario] = process.argv.slice(2);
+const cleanups = [];
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+class Failure extends Error {}
+const expect = (condition, message) => {
+  if (!condition) throw new Failure(message);
+};
+const temporary = (prefix) => {
+  const folder = mkdtempSync(path.join(os.tmpdir(), prefix));
+  cleanups.push(() => rmSync(folder, { recursive: true, force: true }));
+  return folder;
+};
+
+function unpack() {
+  const folder = temporary('quorvale-web-zip-');
+  execFileSync('python3', ['-m', 'zipfile', '-e', zip, folder]);
+  expect(readdirSync(folder).includes('index.html'), `no index.html at the top of ${zip}: ${readdirSync(folder)}`);
+  return folder;
+}
+
+async function openBrowser() {
+  const browser = await launchChromium(process.env.QUORVALE_CHROMIUM || '/usr/bin/chromium', [
+    '--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+    '--disable-quic', `--user-data-dir=${temporary('quorvale-chromium-')}`]);
+  cleanups.push(() => browser.close());
+  const page = await browser.newPage();
+  page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
+  await page.setViewport({ width: W, height: H, deviceScaleFactor: 1 });
+  // Installed before any of the page's own scripts run, and exempt from the page's policy.
+  await page.send('Page.addScriptToEvaluateOnNewDocument', {
+    source: `window.quorvaleViolations = [];
+      document.addEventListener('securitypolicyviolation', (e) => window.quorvaleViolations.push(
+        { directive: e.effectiveDirective, blocked: e.blockedURI, source: e.sourceFile, line: e.lineNumber,
+          sample: e.sample, disposition: e.disposition }));`,
+  });
+  return page;
+}
+
+async function waitFor(page, what, predicate) {
+  try {
+    await page.waitForFunction(predicate, { timeout: 30000, polling: 50 });
+  } catch {
+    throw new Failure(`timed out waiting for ${what} (status: ${await statusText(page)})`);
+  }
+}
+
+const statusText = (page) => page.evaluate(() => document.getElementById('status')?.textContent).catch(() => '?');
+
+// The canvas's size and its centre pixel (the player, once drawn).
+const centre = (page) => page.evaluate(() => {
+  const canvas = document.getElementById('canvas');
+  const gl = canvas.getContext('webgl');
+  const pixel = new Uint8Array(4);
+  gl.readPixels(canvas.width >> 1, canvas.height >> 1, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+  return { width: canvas.width, height: canvas.height, pixel: Array.from(pixel) };
+});
+
+// The first frame: the page says the game is playing (only then has the canvas the game's own WebGL
+// context, which keeps its picture for reading) and the canvas centre (the player) is not black.
+async function waitForGame(page) {
+  await waitFor(page, 'the game to start', () => document.getElementById('game')?.dataset.state === 'playing');
+  const deadline = Date.now() + 30000;
+  let seen = await centre(page);
+  while (seen.pixel[0] + seen.pixel[1] + seen.pixel[2] === 0) {
+    expect(Date.now() < deadline, `no first frame: the centre of the ${seen.width}x${seen.height} canvas is ${seen.pixel}`);
+    await sleep(50);
+    seen = await centre(page);
+  }
+}
+
+// Where the picture starts on a row left of the centre: the first pixel that is not black. It moves left
+// as the player walks right, up to a wall's edge too (the player starts in a cell's middle).
+const leftEdge = (page, y) => page.evaluate((row) => {
+  const canvas = document.getElementById('canvas');
+  const gl = canvas.getContext('webgl');
+  const pixels = new Uint8Array(canvas.width * 4);
+  gl.readPixels(0, canvas.height - 1 - row, canvas.width, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+  for (let x = 0; x < canvas.width; x++) if (pixels[4 * x] + pixels[4 * x + 1] + pixels[4 * x + 2] > 0) return x;
+  return -1;
+}, y);
+
+async function play(page) {
+  await waitForGame(page);
+  const canvas = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const r = c.getBoundingClientRect();
+    return { width: c.width, height: c.height, rect: [r.left, r.top, r.width, r.height], inner: [innerWidth, innerHeight] };
+  });
+  expect(canvas.width === W && canvas.height === H && JSON.stringify(canvas.rect) === JSON.stringify([0, 0, W, H]),
+    `the canvas is ${canvas.width}x${canvas.height} drawn at ${canvas.rect} in a ${canvas.inner} window`);
+  // D held moves the picture left; the row is just above the player's marker.
+  const row = (H >> 1) - 12;
+  const before = await leftEdge(page, row);
+  expect(before > 0, `no grid edge left of the player on row ${row} (${before})`);
+  await page.keyboard.down(KEY_D);
+  const deadline = Date.now() + 20000;
+  let now = before;
+  while (now > before - 3 && Date.now() < deadline) {
+    await sleep(50);
+    now = await leftEdge(page, row);
+  }
+  await page.keyboard.up(KEY_D);
+  expect(now <= before - 3, `holding D moved the grid from x ${before} to ${now}`);
+  console.log(`ok    first frame on a ${W}x${H} canvas filling the window; D moved the grid ${before - now} pixels`);
+}
+
+async function scenarioFile() {
+  const folder = unpack();
+  const page = await openBrowser();
+  await page.goto(pathToFileURL(path.join(folder, 'index.html')).href);
+  await play(page);
+}
+
+async function scenarioCsp() {
+  const folder = unpack();
+  const server = await serveFolder(folder, 0);
+  cleanups.push(() => new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  }));
+  const page = await openBrowser();
+  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  console.log(`      Content-Security-Policy: ${POLICY}`);
+  await play(page);
+  const violations = await page.evaluate(() => window.quorvaleViolations);
+  const harmful = violations.filter((v) => !HARMLESS.some((h) =>
+    h.directive === v.directive && h.blocked === v.blocked && h.source.test(v.source)));
+  for (const v of violations) {
+    console.log(`      ${harmful.includes(v) ? 'REFUSED' : 'harmless'}: ${JSON.stringify(v)}`);
+  }
+  expect(harmful.length === 0, `the policy refused ${harmful.length} things the page needs (REFUSED above)`);
+  console.log(`ok    ${violations.length} securitypolicyviolation events, none that the page needs`);
+}
+
+const scenarios = { file: scenarioFile, csp: scenarioCsp };
+
+async function main() {
+  if (!zip || !scenarios[scenario]) {
+    console.error(`usage: node web_zip.mjs ZIP ${Object.keys(scenarios).join('|')}`);
+    return 2;
+  }
+  let timer;
+  try {
+    await Promise.race([scenarios[scenario](), new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Failure('out of time')), 150000);
+    })]);
+    console.log(`passed: ${scenario}`);
+    return 0;
+  } catch (error) {
+    console.error(`FAIL (${scenario}): ${error instanceof Failure ? error.message : error.stack}`);
+    return 1;
+  } finally {
+    clearTimeout(timer);
+    for (const cleanup of cleanups.reverse()) {
+      try { await cleanup(); } catch { /* already gone */ }
+    }
+  }
+}
+
+process.exitCode = await main();
