@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Rebuilds a release from a fresh clone in another folder, later, and compares: the same SHA256SUMS
 # and build-info.txt, or a failure with diffoscope's account of what differs (when it is installed).
-# The clone is of this checkout's HEAD with its uncommitted changes to tracked files applied, so that
-# it holds what the first build was made from. SOURCE_DATE_EPOCH is the first build's.
+# The clone is of this checkout's HEAD with its uncommitted changes to tracked files applied (outside
+# git, a copy of the tree), so that it holds what the first build was made from. SOURCE_DATE_EPOCH is the first build's.
 # Usage: rebuild_compare.sh DIST_DIR WORK_DIR   (WORK_DIR is made, and emptied first)
 set -euo pipefail
 dist=${1:?usage: rebuild_compare.sh DIST_DIR WORK_DIR}
@@ -19,11 +19,17 @@ epoch=$(sed -n 's/^Source-Date-Epoch: //p' "$dist/build-info.txt")
 rm -rf -- "$work"
 # A deeper folder than the first build's, so that a path written into a file changes its length too.
 clone=$work/another/folder/quorvale
-git clone --quiet --no-local --no-hardlinks "$root" "$clone"
-git -C "$clone" checkout --quiet --detach "$(git -C "$root" rev-parse HEAD)"
-if ! git -C "$root" diff --quiet HEAD; then
-  echo "      applying the uncommitted changes of $root to the clone"
-  git -C "$root" diff --binary HEAD | git -C "$clone" apply --whitespace=nowarn
+if git -C "$root" rev-parse --show-toplevel >/dev/null 2>&1; then
+  git clone --quiet --no-local --no-hardlinks "$root" "$clone"
+  git -C "$clone" checkout --quiet --detach "$(git -C "$root" rev-parse HEAD)"
+  if ! git -C "$root" diff --quiet HEAD; then
+    echo "      applying the uncommitted changes of $root to the clone"
+    git -C "$root" diff --binary HEAD | git -C "$clone" apply --whitespace=nowarn
+  fi
+else
+  # A source tree without git (an unpacked source archive): the same files, without the builds.
+  mkdir -p "$clone"
+  tar -C "$root" --exclude=./build --exclude=./dist -cf - . | tar -C "$clone" -xf -
 fi
 echo "== Rebuilding the release in $clone"
 (cd "$clone" && SOURCE_DATE_EPOCH=$epoch QUORVALE_DIST_DIR="$work/dist" \
