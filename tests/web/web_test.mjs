@@ -1,12 +1,26 @@
 // The browser tests: the web build in Debian's headless Chromium, driven through the DevTools protocol
-// (tests/web/cdp.mjs, over the browser's debugging pipe) with real key events.
+// (tests/web/cdp.mjs, over the browser's debugging pipe) with real key and touch events; a headed
+// Chromium and Firefox ESR (through its Marionette protocol) under Xvfb where a real X key or a
+// second browser engine is needed.
 // Usage: node web_test.mjs SCENARIO, with SCENARIO one of
-//   page      title, cursor, first frame and marker size, D and the keypad with and without Num Lock, Escape
+//   page      title, cursor, first frame and marker size, D and the keypad with and without Num Lock,
+//             Escape, then Restart moves again
 //   lost      a world with a stronger enemy next to the start (found with the web's world printer) ends by itself
 //   settings  the default settings, the form's clamping, restart, reload, defaults; the README's screenshot
 //   focus     held keys are let go when the page or the canvas loses focus
 //   pixels    the GL layer against the native renderer on the same world states; one draw call a frame
-//   command   scripts/web.sh serves the page and says where
+//   command   scripts/web.sh, in a build folder of its own, serves the page and says where
+//   touch     a phone (390x844 at ratio 3, touch): finger steering, lift, cancel, two fingers, a key held
+//             through a finger's lift, the panel; pinch and double tap; the README's phone screenshot
+//   deadzone  a finger just inside the dead zone stays, just outside walks, at viewing distances 3 and 20
+//   shape     the phone turned after the start (square cells, black bars); pixel ratios 1, 1.5 and 2
+//   fullscreen  the Full screen button, a game going on in it, Restart filling it, Escape twice
+//   restart   Restart without a reload makes the first start's world, D moves; at the window's new shape
+//   embed     the game in a cross-site frame: keys go to it only after a click or a touch; the button
+//   download  the downloadable page from file://, and both pages free of inline script and style
+//   missing   a page without quorvale.wasm or quorvale.js says so
+//   escape    a headed Chromium under Xvfb: a real Escape leaves full screen, the next ends the game
+//   firefox   Firefox ESR headed under Xvfb: the first frame, D moves, Escape ends the game
 //   bench     frame times of a 250x250 and a 20x20 world at 1920x1080 (a benchmark: prints, judges nothing)
 // The environment (set by tests/web/CMakeLists.txt) names the built page, the probe page, the world
 // printer and the native reference. Every step has a deadline; the browser, the servers and the
