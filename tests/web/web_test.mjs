@@ -72,8 +72,10 @@ async function launch() {
   return browser;
 }
 
-async function serve(folder) {
-  const server = await serveFolder(folder, 0);
+// The game's pages under the policy they are served with; the probe page (a test's own, with inline
+// script) without it.
+async function serve(folder, { policy = true } = {}) {
+  const server = await serveFolder(folder, 0, { policy });
   cleanups.push(() => new Promise((resolve) => {
     server.close(resolve);
     server.closeAllConnections();
@@ -107,11 +109,14 @@ async function openGame(page, url, setup) {
   await waitForGame(page);
 }
 
-async function waitForGame(page, games = 1) {
+// Waits for the games-th game of the page to start, and for its first frame to be drawn (lit at the
+// centre, unless the settings make a black frame).
+async function waitForGame(page, games = 1, lit = true) {
   await waitFor(page, 'the game to start', (n) => {
     const game = document.getElementById('game');
     return game.dataset.state === 'playing' && Number(game.dataset.games) >= n;
   }, games);
+  if (!lit) return;
   await waitFor(page, 'the first frame', () => {
     const canvas = document.getElementById('canvas');
     const gl = canvas.getContext('webgl');
@@ -134,10 +139,10 @@ function frames(page, count = 3) {
 const gamesStarted = (page) => page.evaluate(() => Number(document.getElementById('game').dataset.games || 0));
 
 // Restart from the panel: a new program instance in the same page, no reload.
-async function restartGame(page) {
+async function restartGame(page, lit = true) {
   const before = await gamesStarted(page);
   await page.click('#restart');
-  await waitForGame(page, before + 1);
+  await waitForGame(page, before + 1, lit);
   await frames(page);
 }
 
@@ -435,7 +440,7 @@ async function scenarioSettings() {
       await page.click(`#${name}`, { clickCount: 3 });
       await page.keyboard.type(typed[i]);
     }
-    await restartGame(page);
+    await restartGame(page, zoom >= 1 && zoom <= 100);
     const shown = await formValues(page);
     expect(shown === used, `typed ${typed.join(' ')}: the form shows ${shown}, not ${used}`);
     // The frame follows the settings in use: the marker's size gives the viewing distance; outside 1
@@ -452,7 +457,7 @@ async function scenarioSettings() {
     }
     // A reload keeps them.
     await page.reload();
-    await waitForGame(page);
+    await waitForGame(page, 1, zoom >= 1 && zoom <= 100);
     expect((await formValues(page)) === used, `after a reload the form shows ${await formValues(page)}, not ${used}`);
   }
 
@@ -502,7 +507,7 @@ async function scenarioFocus() {
 
 // Opens the probe page on a canvas of width x height with the engine started on it.
 async function openProbe(browser, width, height) {
-  const url = await serve(env('QUORVALE_WEB_PROBE'));
+  const url = await serve(env('QUORVALE_WEB_PROBE'), { policy: false });
   const page = await newPage(browser, width, height);
   await page.goto(url);
   await waitFor(page, 'the probe page', () => document.body.dataset.ready === 'yes');
