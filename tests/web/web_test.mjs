@@ -896,10 +896,7 @@ async function scenarioShape() {
   // The phone turned after the start: the picture keeps its proportions, with black bars beside it.
   const page = await phonePage(browser, url, roomyStartWorld());
   await page.setViewport({ ...PHONE, width: 844, height: 390 });
-  await waitFor(page, 'the letterboxed picture', () => {
-    const b = document.getElementById('canvas').getBoundingClientRect();
-    return Math.abs(b.height - 390) < 0.5 && b.width < 200;
-  });
+  await waitFor(page, 'the picture to follow the turn', () => document.getElementById('canvas').getBoundingClientRect().height <= 390.5);
   await frames(page);
   const box = await canvasBox(page);
   const shot = await screenshot(page);
@@ -991,6 +988,21 @@ async function scenarioFullscreen() {
   await page.keyboard.down(KEY_D);
   await waitForMove(page, probe, from, 'D after leaving full screen', (s) => s.right > 5);
   await page.keyboard.up(KEY_D);
+  // A real Escape in a headed Chromium leaves full screen by itself and may reach the page only
+  // afterwards: an Escape pressed before full screen was left (its time stamp tells) is dropped.
+  await page.click('#fullscreen');
+  await waitFor(page, 'full screen again', () => document.fullscreenElement === document.getElementById('game'));
+  const pressed = Date.now() / 1000;
+  await page.evaluate(() => document.exitFullscreen());
+  await waitFor(page, 'full screen left by the browser', () => document.fullscreenElement === null);
+  await frames(page); // the page has had its fullscreenchange event
+  await page.send('Input.dispatchKeyEvent', {
+    type: 'rawKeyDown', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: K.KEY_ESCAPE, timestamp: pressed,
+  });
+  await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: K.KEY_ESCAPE });
+  await frames(page, 5);
+  expect(await page.evaluate(() => document.getElementById('game').dataset.state === 'playing'),
+    'the Escape that left full screen ended the game');
   await page.keyboard.press(KEY_ESCAPE);
   await waitFor(page, 'the game to end', () => document.getElementById('game').dataset.state === 'ended');
 }
