@@ -45,4 +45,4 @@ QUORVALE_TEST_PACKAGES=("${QUORVALE_GAME_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth openbox xterm xdotool x11-utils libx11-dev libxfixes-dev shellcheck
   "${QUORVALE_RELEASE_PACKAGES[@]}" "${QUORVALE_RELEASE_CHECK_PACKAGES[@]}" wine wine64
-  "${QUORVALE_WEB_PACKAGES[@]}" chromium)
+  "${QUORVALE_WEB_PACKAGES[@]}" chromium firefox-esr)

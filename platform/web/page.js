@@ -255,10 +255,13 @@
       canvas.focus();
     });
   }
-  // When full screen was last left: an Escape pressed before that is the one that left it.
+  // Whether the page has seen full screen begin and not yet end (the change event comes a frame
+  // after the fact), and when it last saw it end: an Escape pressed before that left it.
+  var inFullScreen = false;
   var fullScreenLeftAt = -1;
   document.addEventListener('fullscreenchange', function (event) {
-    if (!document.fullscreenElement) fullScreenLeftAt = event.timeStamp;
+    inFullScreen = Boolean(document.fullscreenElement);
+    if (!inFullScreen) fullScreenLeftAt = event.timeStamp;
     fullScreenButton.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
     onShapeChange();
     sayPlaying();
@@ -267,7 +270,7 @@
   // screen by itself on a real Escape and may still hand the page that key press afterwards.
   window.addEventListener('keydown', function (event) {
     if (event.key !== 'Escape') return;
-    var leaving = document.fullscreenElement || event.timeStamp <= fullScreenLeftAt;
+    var leaving = document.fullscreenElement || inFullScreen || event.timeStamp <= fullScreenLeftAt;
     if (!leaving) return;
     event.preventDefault();
     event.stopPropagation();

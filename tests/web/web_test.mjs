@@ -1,12 +1,26 @@
 // The browser tests: the web build in Debian's headless Chromium, driven through the DevTools protocol
-// (tests/web/cdp.mjs, over the browser's debugging pipe) with real key events.
+// (tests/web/cdp.mjs, over the browser's debugging pipe) with real key and touch events; a headed
+// Chromium and Firefox ESR (through its Marionette protocol) under Xvfb where a real X key or a
+// second browser engine is needed.
 // Usage: node web_test.mjs SCENARIO, with SCENARIO one of
-//   page      title, cursor, first frame and marker size, D and the keypad with and without Num Lock, Escape
+//   page      title, cursor, first frame and marker size, D and the keypad with and without Num Lock,
+//             Escape, then Restart moves again
 //   lost      a world with a stronger enemy next to the start (found with the web's world printer) ends by itself
 //   settings  the default settings, the form's clamping, restart, reload, defaults; the README's screenshot
 //   focus     held keys are let go when the page or the canvas loses focus
 //   pixels    the GL layer against the native renderer on the same world states; one draw call a frame
-//   command   scripts/web.sh serves the page and says where
+//   command   scripts/web.sh, in a build folder of its own, serves the page and says where
+//   touch     a phone (390x844 at ratio 3, touch): finger steering, lift, cancel, two fingers, a key held
+//             through a finger's lift, the panel; pinch and double tap; the README's phone screenshot
+//   deadzone  a finger just inside the dead zone stays, just outside walks, at viewing distances 3 and 20
+//   shape     the phone turned after the start (square cells, black bars); pixel ratios 1, 1.5 and 2
+//   fullscreen  the Full screen button, a game going on in it, Restart filling it, Escape twice
+//   restart   Restart without a reload makes the first start's world, D moves; at the window's new shape
+//   embed     the game in a cross-site frame: keys go to it only after a click or a touch; the button
+//   download  the downloadable page from file://, and both pages free of inline script and style
+//   missing   a page without quorvale.wasm or quorvale.js says so
+//   escape    a headed Chromium under Xvfb: a real Escape leaves full screen, the next ends the game
+//   firefox   Firefox ESR headed under Xvfb: the first frame, D moves, Escape ends the game
 //   bench     frame times at 1920x1080 of the limit scene and of all-floor, generated and checkerboard
 //             worlds, the floor in runs and cell by cell, and their ratios (a benchmark: prints, judges nothing)
 // The environment (set by tests/web/CMakeLists.txt) names the built page, the probe page, the world
@@ -59,8 +73,10 @@ async function launch() {
   return browser;
 }
 
-async function serve(folder) {
-  const server = await serveFolder(folder, 0);
+// The game's pages under the policy they are served with; the probe page (a test's own, with inline
+// script) without it.
+async function serve(folder, { policy = true } = {}) {
+  const server = await serveFolder(folder, 0, { policy });
   cleanups.push(() => new Promise((resolve) => {
     server.close(resolve);
     server.closeAllConnections();
@@ -94,11 +110,14 @@ async function openGame(page, url, setup) {
   await waitForGame(page);
 }
 
-async function waitForGame(page, games = 1) {
+// Waits for the games-th game of the page to start, and for its first frame to be drawn (lit at the
+// centre, unless the settings make a black frame).
+async function waitForGame(page, games = 1, lit = true) {
   await waitFor(page, 'the game to start', (n) => {
     const game = document.getElementById('game');
     return game.dataset.state === 'playing' && Number(game.dataset.games) >= n;
   }, games);
+  if (!lit) return;
   await waitFor(page, 'the first frame', () => {
     const canvas = document.getElementById('canvas');
     const gl = canvas.getContext('webgl');
@@ -121,10 +140,10 @@ function frames(page, count = 3) {
 const gamesStarted = (page) => page.evaluate(() => Number(document.getElementById('game').dataset.games || 0));
 
 // Restart from the panel: a new program instance in the same page, no reload.
-async function restartGame(page) {
+async function restartGame(page, lit = true) {
   const before = await gamesStarted(page);
   await page.click('#restart');
-  await waitForGame(page, before + 1);
+  await waitForGame(page, before + 1, lit);
   await frames(page);
 }
 
@@ -422,7 +441,7 @@ async function scenarioSettings() {
       await page.click(`#${name}`, { clickCount: 3 });
       await page.keyboard.type(typed[i]);
     }
-    await restartGame(page);
+    await restartGame(page, zoom >= 1 && zoom <= 100);
     const shown = await formValues(page);
     expect(shown === used, `typed ${typed.join(' ')}: the form shows ${shown}, not ${used}`);
     // The frame follows the settings in use: the marker's size gives the viewing distance; outside 1
@@ -439,7 +458,7 @@ async function scenarioSettings() {
     }
     // A reload keeps them.
     await page.reload();
-    await waitForGame(page);
+    await waitForGame(page, 1, zoom >= 1 && zoom <= 100);
     expect((await formValues(page)) === used, `after a reload the form shows ${await formValues(page)}, not ${used}`);
   }
 
@@ -489,7 +508,7 @@ async function scenarioFocus() {
 
 // Opens the probe page on a canvas of width x height with the engine started on it.
 async function openProbe(browser, width, height) {
-  const url = await serve(env('QUORVALE_WEB_PROBE'));
+  const url = await serve(env('QUORVALE_WEB_PROBE'), { policy: false });
   const page = await newPage(browser, width, height);
   await page.goto(url);
   await waitFor(page, 'the probe page', () => document.body.dataset.ready === 'yes');
@@ -878,10 +897,7 @@ async function scenarioShape() {
   // The phone turned after the start: the picture keeps its proportions, with black bars beside it.
   const page = await phonePage(browser, url, roomyStartWorld());
   await page.setViewport({ ...PHONE, width: 844, height: 390 });
-  await waitFor(page, 'the letterboxed picture', () => {
-    const b = document.getElementById('canvas').getBoundingClientRect();
-    return Math.abs(b.height - 390) < 0.5 && b.width < 200;
-  });
+  await waitFor(page, 'the picture to follow the turn', () => document.getElementById('canvas').getBoundingClientRect().height <= 390.5);
   await frames(page);
   const box = await canvasBox(page);
   const shot = await screenshot(page);
@@ -973,6 +989,21 @@ async function scenarioFullscreen() {
   await page.keyboard.down(KEY_D);
   await waitForMove(page, probe, from, 'D after leaving full screen', (s) => s.right > 5);
   await page.keyboard.up(KEY_D);
+  // A real Escape in a headed Chromium leaves full screen by itself and may reach the page only
+  // afterwards: an Escape pressed before full screen was left (its time stamp tells) is dropped.
+  await page.click('#fullscreen');
+  await waitFor(page, 'full screen again', () => document.fullscreenElement === document.getElementById('game'));
+  const pressed = Date.now() / 1000;
+  await page.evaluate(() => document.exitFullscreen());
+  await waitFor(page, 'full screen left by the browser', () => document.fullscreenElement === null);
+  await frames(page); // the page has had its fullscreenchange event
+  await page.send('Input.dispatchKeyEvent', {
+    type: 'rawKeyDown', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: K.KEY_ESCAPE, timestamp: pressed,
+  });
+  await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: K.KEY_ESCAPE });
+  await frames(page, 5);
+  expect(await page.evaluate(() => document.getElementById('game').dataset.state === 'playing'),
+    'the Escape that left full screen ended the game');
   await page.keyboard.press(KEY_ESCAPE);
   await waitFor(page, 'the game to end', () => document.getElementById('game').dataset.state === 'ended');
 }
