@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/gl.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/shell.h"
 #include "platform/window_names.h"
@@ -163,7 +164,7 @@ int main(int, char **) {
   EngineStart(ShellAspect(width, height));
 
   // One event per pass; a frame only when none is waiting. No swap interval is requested, so the
-  // buffer swap alone paces the game. While the window is minimised or hidden no frame could change
+  // presentation alone paces the game. While the window is minimised or hidden no frame could change
   // anything (held keys were released with the focus), so the loop sleeps until the next event.
   while (!bQuit) {
     SDL_Event event;
@@ -172,6 +173,11 @@ int main(int, char **) {
     } else {
       EngineCycle();
       SDL_GL_SwapWindow(window);
+      // Not every swap waits for the frame: SDL's offscreen driver swaps a pbuffer, which does
+      // nothing, and llvmpipe then queues frame after frame without bound (gigabytes within
+      // seconds, and a stop that waits for all of them). Where the swap did wait, as on X11, the
+      // frame is already done and this returns at once.
+      glFinish();
     }
   }
 

@@ -105,6 +105,19 @@ walk_corridor() {
 resident_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$game_pid/status"; }
 cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$game_pid/stat"; }
 
+# wait_cpu_seconds SECONDS WHAT LOG: waits until the game has used SECONDS of processor time (all its
+# threads), a measure of play that a loaded machine slows but does not shorten; fails if the game
+# ends first, or after a generous deadline.
+wait_cpu_seconds() {
+  local want=$(($1 * $(getconf CLK_TCK))) deadline=$((SECONDS + 30 * $1)) ticks
+  while :; do
+    ticks=$(cpu_ticks 2>/dev/null) || desktop_fail "$2 the game ended: $(cat "$3")"
+    [ "$ticks" -lt "$want" ] || return 0
+    [ $SECONDS -lt $deadline ] || desktop_fail "$2 the game used only $ticks ticks of processor time in $((30 * $1)) s"
+    sleep 0.1
+  done
+}
+
 scenario_play() {
   desktop_start_x $SCREEN_W $SCREEN_H
   start_game play "${CORRIDOR[@]}" 10
@@ -254,14 +267,29 @@ scenario_no_display() {
   grep -qF "$dead" "$desktop_tmp/dead.log" || desktop_fail "the line does not name the display $dead"
   expect_no_display none "no display variable" env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$game"
 
-  # A driver the user names is honoured, the offscreen one too.
-  env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen "$game" >"$desktop_tmp/offscreen.log" 2>&1 &
-  game_pid=$!
-  desktop_track "$game_pid"
-  sleep 2
-  kill -0 "$game_pid" 2>/dev/null || desktop_fail "with SDL_VIDEODRIVER=offscreen the game ended: $(cat "$desktop_tmp/offscreen.log")"
-  kill -TERM "$game_pid"
-  expect_exit 5 0 "SIGTERM with SDL_VIDEODRIVER=offscreen"
+  # A driver the user names is honoured, the offscreen one too. Its swap does not wait for the
+  # frame, so frames the shell left unfinished would pile up in the driver: the resident memory
+  # must stay flat while the game plays, and a signal must still end it at once. Nothing can be
+  # seen, so the game's own processor time tells how far it has played.
+  local signal first last stop
+  for signal in TERM INT; do
+    # Through a subshell's exec: a plain background command would start with SIGINT ignored.
+    (exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen "$game") >"$desktop_tmp/offscreen.log" 2>&1 &
+    game_pid=$!
+    desktop_track "$game_pid"
+    wait_cpu_seconds 1 "with SDL_VIDEODRIVER=offscreen" "$desktop_tmp/offscreen.log"
+    first=$(resident_kb)
+    wait_cpu_seconds 4 "with SDL_VIDEODRIVER=offscreen" "$desktop_tmp/offscreen.log"
+    last=$(resident_kb)
+    echo "      offscreen: resident memory $first kB after 1 s of processor time, $last kB after 4 s"
+    [ $((last - first)) -le 8192 ] ||
+      desktop_fail "with SDL_VIDEODRIVER=offscreen the resident memory grew from $first kB to $last kB"
+    stop=$(date +%s%N)
+    kill -"$signal" "$game_pid"
+    # 5 s is a hang check; the time taken is printed.
+    expect_exit 5 0 "SIG$signal with SDL_VIDEODRIVER=offscreen"
+    echo "      offscreen: the game ended $((($(date +%s%N) - stop) / 1000000)) ms after SIG$signal"
+  done
 }
 
 scenario_play_command() {
