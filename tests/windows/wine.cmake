@@ -14,11 +14,11 @@ set(play_env
   QUORVALE_WNDPROC_TEST_EXE=${windows_build}/tests/windows/wndproc_test.exe
   QUORVALE_ENGINE_WINDOW_EXE=${windows_build}/tests/windows/engine_window.exe
   QUORVALE_X11_PROBE=$<TARGET_FILE:x11_probe>)
-foreach(scenario wndproc frame close lost openbox_focus)
-  quorvale_test(wine_${scenario} LABEL wine TIMEOUT 300
+quorvale_scenarios(scenarios ${windows_tests}/wine_play.sh)
+foreach(scenario ${scenarios})
+  quorvale_test(wine_${scenario} LABEL wine TIMEOUT 300 ENVIRONMENT ${play_env}
     COMMAND bash ${windows_tests}/wine_play.sh ${scenario}
     PROPERTIES FIXTURES_REQUIRED wine_build RESOURCE_LOCK wine)
-  set_tests_properties(wine_${scenario} PROPERTIES ENVIRONMENT "${play_env}")
 endforeach()
 
 # The game needs no DLL beyond those every Windows system has (tests/release checks the ZIP).
