@@ -80,10 +80,12 @@ wait_cpu_seconds() {
   done
 }
 
-# The window covers the screen, the first frame, D and the keypad move, Escape ends the game.
+# The window covers the screen, the first frame; D let go short of the wall stops, held again walks to
+# the wall; the keypad moves with Num Lock on only; Escape ends the game.
 scenario_play() {
   desktop_start_x $SCREEN_W $SCREEN_H
-  start_game play "${CORRIDOR[@]}" 10
+  # Speed 1: the walk to the wall takes 2300 frames, long after the first shift has shown.
+  start_game play "${CORRIDOR[@]}" 1
   desktop_expect_world '^enemies 10$' "$CORRIDOR_ROW"
   local window
   window=$(desktop_wait_window "$desktop_game_pid" 20) || exit 1
@@ -98,9 +100,7 @@ scenario_play() {
   [ "$("$probe" run "$desktop_tmp/start.ppm" $CX $CY)" = "20 20" ] ||
     desktop_fail "player marker is $("$probe" run "$desktop_tmp/start.ppm" $CX $CY) pixels, expected 20 20"
 
-  desktop_key_down d
-  desktop_expect_frame at_wall "$AT_WALL" 0
-  desktop_key_up
+  desktop_release_scenario start "$AT_WALL" d 60
 
   # Num Lock is off: keypad 4 is the left arrow, which the rules ignore.
   desktop_key_down KP_Left
@@ -110,7 +110,7 @@ scenario_play() {
 
   xdotool key Num_Lock
   desktop_key_down KP_Left
-  desktop_expect_frame keypad_four "$AT_LEFT_EDGE" 0
+  desktop_expect_frame keypad_four "$AT_LEFT_EDGE" 0 60
   desktop_key_up
   xdotool key Num_Lock
 

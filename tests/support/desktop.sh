@@ -434,17 +434,37 @@ desktop_expect_exit() {
   desktop_pass "$3 ended the game with exit code $2"
 }
 
+# desktop_release_scenario BEFORE WALL_CAMX KEY SECONDS: holding KEY moves the world from screenshot
+# BEFORE; let go short of the wall where the camera stops at WALL_CAMX, the world stays where it is
+# (a key-up that never arrived would walk on); held again, it walks on to the wall within SECONDS.
+desktop_release_scenario() {
+  local moved
+  desktop_key_down "$3"
+  moved=$(desktop_wait_shift "$1" moving 20) || desktop_fail "holding $3 did not move the world within 20 s"
+  desktop_key_up
+  desktop_shot released
+  desktop_expect_not_frame released "$2" 0 "the player reached the wall before $3 was let go; nothing left to see"
+  # Stillness needs time to show: a second is hundreds of frames.
+  sleep 1
+  desktop_shot released_later
+  desktop_expect_still released released_later "after $3 was let go short of the wall"
+  desktop_pass "$3 let go short of the wall (the world had moved $moved pixels): the world stopped"
+  desktop_key_down "$3"
+  desktop_expect_frame at_wall "$2" 0 "$4"
+  desktop_key_up
+}
+
 # desktop_focus_scenario WINDOW WALL_CAMX EXIT_SECONDS: in the game's WINDOW, whose world has floor
 # along row 0 up to a wall where the camera stops at WALL_CAMX, D is held while an xterm takes the
 # keyboard focus and let go there. The world stops short of the wall, stays there once the game has
 # the focus back, and moves again when D is held once more; Escape ends the game with 0.
 desktop_focus_scenario() {
-  local window=$1 wall=$2 moved
+  local window=$1 wall=$2
   desktop_start_xterm
   desktop_focus "$window"
   desktop_expect_frame start 0 0 10
   desktop_key_down d
-  moved=$(desktop_wait_shift start moving 20) || desktop_fail "holding D did not move the world within 20 s"
+  desktop_wait_shift start moving 20 >/dev/null || desktop_fail "holding D did not move the world within 20 s"
   # D is still held while the xterm takes the focus, and let go there.
   desktop_focus "$desktop_xterm"
   desktop_key_up

@@ -1,6 +1,7 @@
 # The Windows build under Wine, from the Linux build: the tree in QUORVALE_WINDOWS_BUILD_DIR is
 # rebuilt first (fixture wine_build), so an edit to the Windows shell is tested, not an old .exe.
-# Each scenario is its own test; the lock keeps two Wine prefixes from being set up at once.
+# Each scenario is its own test; the lock runs them one at a time, whole, since two Wine prefixes being
+# prepared at once on a 2-core machine run past their deadlines.
 set(windows_build ${QUORVALE_WINDOWS_BUILD_DIR})
 set(windows_tests ${CMAKE_CURRENT_LIST_DIR})
 

@@ -138,20 +138,7 @@ scenario_frame() {
   open_game
 
   xdotool mousemove $((SCREEN_WIDTH / 2)) $((SCREEN_HEIGHT / 2))
-  local moved
-  desktop_key_down d
-  moved=$(desktop_wait_shift first moving 20) || desktop_fail "holding D did not move the world within 20 s"
-  desktop_key_up
-  desktop_shot released
-  desktop_expect_not_frame released -2.7 0 "the player reached the wall before D was let go; nothing left to see"
-  sleep 1
-  desktop_shot released_later
-  desktop_expect_still released released_later "after D was let go"
-  desktop_pass "D let go short of the wall (the world had moved $moved pixels): the world stopped"
-
-  desktop_key_down d
-  desktop_expect_frame at_wall -2.7 0 120
-  desktop_key_up
+  desktop_release_scenario first -2.7 d 120
 
   xdotool key Escape
   desktop_expect_exit 20 0 Escape
