@@ -9,52 +9,12 @@
 
 #include "engine/engine.h"
 #include "engine/gl.h"
-#include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_events.h"
 #include "platform/shell.h"
 #include "platform/window_names.h"
 #include "world/world.h"
 
 namespace {
-
-// True from the moment the window is minimised or hidden until it is shown again.
-bool windowHidden = false;
-
-void RecordKey(const SDL_KeyboardEvent &event, bool down) {
-  const int code = WindowsKeyCode(event.keysym.sym, (event.keysym.mod & KMOD_NUM) != 0);
-  if (code != 0)
-    ShellSetKey(code, down);
-}
-
-// One event, as the window procedure handles one message: keys are recorded (auto-repeat simply
-// sets the entry again), Escape and closing the window ask to quit.
-void HandleEvent(const SDL_Event &event) {
-  switch (event.type) {
-  case SDL_QUIT:
-    bQuit = true;
-    break;
-  case SDL_WINDOWEVENT:
-    if (event.window.event == SDL_WINDOWEVENT_CLOSE)
-      bQuit = true;
-    else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-      ShellReleaseAllKeys();
-    else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_HIDDEN)
-      windowHidden = true;
-    else if (event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
-             event.window.event == SDL_WINDOWEVENT_EXPOSED)
-      windowHidden = false;
-    break;
-  case SDL_KEYDOWN:
-    RecordKey(event.key, true);
-    if (event.key.keysym.sym == SDLK_ESCAPE)
-      bQuit = true;
-    break;
-  case SDL_KEYUP:
-    RecordKey(event.key, false);
-    break;
-  default:
-    break;
-  }
-}
 
 // Without a window or a context the engine would draw into nothing, so the game stops and says why.
 int Fail(const char *what) {
