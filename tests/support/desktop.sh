@@ -440,10 +440,14 @@ desktop_expect_exit() {
 desktop_release_scenario() {
   local moved
   desktop_key_down "$3"
-  moved=$(desktop_wait_shift "$1" moving 20) || desktop_fail "holding $3 did not move the world within 20 s"
+  # The first change of the picture, which is quick to see (a shift search over a large screen takes
+  # long enough for the player to reach the wall); the shift is measured once the key is let go.
+  desktop_wait_change "$1" moving 20
   desktop_key_up
   desktop_shot released
   desktop_expect_not_frame released "$2" 0 "the player reached the wall before $3 was let go; nothing left to see"
+  moved=$(desktop_shift "$1" released) || exit 1
+  [ "$moved" -gt 0 ] || desktop_fail "holding $3 did not move the world to the left: shift $moved from $1 to released"
   # Stillness needs time to show: a second is hundreds of frames.
   sleep 1
   desktop_shot released_later
@@ -464,18 +468,22 @@ desktop_focus_scenario() {
   desktop_focus "$window"
   desktop_expect_frame start 0 0 10
   desktop_key_down d
-  desktop_wait_shift start moving 20 >/dev/null || desktop_fail "holding D did not move the world within 20 s"
+  # The first change of the picture, which is quick to see; the shift is measured after the focus left.
+  desktop_wait_change start moving 20
   # D is still held while the xterm takes the focus, and let go there.
   desktop_focus "$desktop_xterm"
   desktop_key_up
   desktop_shot away
   # Short of the wall, so that a key still held would have room to show.
   desktop_expect_not_frame away "$wall" 0 "the player reached the wall before the focus left; nothing left to see"
+  local moved
+  moved=$(desktop_shift start away) || exit 1
+  [ "$moved" -gt 0 ] || desktop_fail "holding D did not move the world to the left: shift $moved from start to away"
   # Stillness needs time to show: a second is hundreds of frames.
   sleep 1
   desktop_shot away_later
   desktop_expect_still away away_later "with the focus on the xterm"
-  desktop_pass "D held while the focus left, let go in the xterm: the world stopped short of the wall"
+  desktop_pass "D held while the focus left, let go in the xterm: the world stopped short of the wall ($moved pixels on)"
   desktop_focus "$window"
   sleep 1
   desktop_shot back

@@ -131,10 +131,10 @@ scenario_wndproc() {
 scenario_frame() {
   desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
   prepare_prefix desktop
-  # Row 0 is floor for 14 cells, with no creature: at speed 3 the camera stops at the wall at
-  # x = 2.7 after 900 frames, long after the first shift has shown (at 322 pixels a unit, some 870
-  # pixels on), and quick enough under Wine on a loaded machine.
-  make_game_folder frame 40 36 3 0 3
+  # Row 0 is floor for 14 cells, with no creature: at speed 2 the camera stops at the wall at
+  # x = 2.7 (870 pixels on) after 1350 frames, long after the first change has shown, and soon
+  # enough under Wine on a loaded machine.
+  make_game_folder frame 40 36 3 0 2
   desktop_expect_world '^enemies 0$' '^row +0 \.{14}#'
   open_game
 
