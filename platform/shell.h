@@ -18,6 +18,8 @@
 //    too, when the player loses; the frame that lost is still presented.
 // 6. Frames. After each EngineCycle the shell presents the frame (a buffer swap); nothing else
 //    draws. There is no clock: the presentation paces the game, and no swap interval is requested.
+//    A shell whose swap may return before the frame is drawn (SDL's offscreen driver) then waits
+//    for it (glFinish), so that frames never queue up in the driver.
 // 7. Interleaving. Each pass of a desktop loop handles one waiting input event, or, when none is
 //    waiting, runs one EngineCycle and presents it; input is therefore always applied before the
 //    next frame. The browser shell has no loop of its own: the page's event handlers update the key

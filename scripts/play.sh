@@ -36,7 +36,8 @@ fi
 source "$root/scripts/packages.sh"
 quorvale_install_missing "${QUORVALE_GAME_PACKAGES[@]}"
 
-# A build folder of its own, configured once; later runs only rebuild what changed. The build's
+# A build folder of its own, configured on every run (cheap when nothing changed, and a changed
+# option or an interrupted first configure is never stuck); only what changed is rebuilt. The build's
 # output goes to a log that is shown only when something fails.
 build=${QUORVALE_BUILD_DIR:-$root/build/game}
 mkdir -p "$build"
@@ -44,13 +45,13 @@ build=$(cd "$build" && pwd)
 log=$build/play-build.log
 if [ ! -f "$build/CMakeCache.txt" ]; then
   echo "Building Quorvale in $build (the first time takes a minute)..."
-  if ! cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVALE_TESTS=OFF \
-    -DQUORVALE_BENCHMARKS=OFF >"$log" 2>&1; then
-    cat "$log" >&2
-    exit 1
-  fi
 fi
-if ! cmake --build "$build" --target quorvale -j "$(nproc)" >"$log" 2>&1; then
+if ! cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVALE_TESTS=OFF \
+  -DQUORVALE_BENCHMARKS=OFF >"$log" 2>&1; then
+  cat "$log" >&2
+  exit 1
+fi
+if ! cmake --build "$build" --target quorvale -j "$(nproc)" >>"$log" 2>&1; then
   cat "$log" >&2
   exit 1
 fi

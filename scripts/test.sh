@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: shellcheck on the scripts, the
-# normal build, the Windows build under Wine, the sanitizer build, the fuzz target, the release
-# packages and one short benchmark run, then the web build with its browser tests and one short
-# browser benchmark. By default every build folder starts from scratch (as CI runs it); --keep reuses
+# Windows build and the web page, the normal build with every test (the Windows build under Wine and
+# the page in headless Chromium among them), the sanitizer build, the fuzz target, the release
+# packages and one short benchmark run, then one short browser benchmark. By default every build folder starts from scratch (as CI runs it); --keep reuses
 # them for a quick local loop.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -18,10 +18,6 @@ case "${1:-}" in
   ;;
 esac
 
-# shellcheck source=scripts/packages.sh
-source scripts/packages.sh
-quorvale_install_missing "${QUORVALE_TEST_PACKAGES[@]}"
-
 jobs=$(nproc)
 out=${QUORVALE_BUILD_ROOT:-$root/build}
 # The build root is removed from below, so it must be an absolute folder of its own, never / or $HOME.
@@ -33,10 +29,28 @@ case "$out" in
   ;;
 esac
 out=$(realpath -m "$out")
-if [ "$out" = / ] || [ "$out" = "$(realpath -m "${HOME:-/}")" ] || [ "$out" = "$(dirname "$root")" ]; then
+real_root=$(realpath "$root")
+# Nor the checkout, a folder holding it (its folders named like build folders would go), or a folder
+# inside it other than build/ (sources live there).
+case "$out/" in
+"$real_root"/build/*) ;;
+"$real_root"/*)
+  echo "refusing to use '$out' as the build root: inside the checkout, only build/ holds builds" >&2
+  exit 2
+  ;;
+esac
+case "$real_root/" in
+"$out"/*) out_holds_root=yes ;;
+*) out_holds_root=no ;;
+esac
+if [ "$out" = / ] || [ "$out_holds_root" = yes ] || [ "$out" = "$(realpath -m "${HOME:-/}")" ]; then
   echo "refusing to use '$out' as the build root" >&2
   exit 2
 fi
+
+# shellcheck source=scripts/packages.sh
+source scripts/packages.sh
+quorvale_install_missing "${QUORVALE_TEST_PACKAGES[@]}"
 
 fresh() {
   local folder=$out/$1
@@ -57,9 +71,22 @@ fresh windows
 cmake -S . -B "$out/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$out/windows" -j "$jobs"
 
-echo "== Normal build and every test"
+# ---- Web: the browser build (Emscripten), whose page the tests labelled web run in headless Chromium -
+# The web command itself builds the page; the test tree below is configured with it, and its one ctest
+# run includes the browser tests. Debian's emscripten ships its system libraries prebuilt, so no library
+# is compiled here (with an empty Emscripten cache the first build would compile them first: see
+# docs/web.md).
+echo "== Web build (Emscripten)"
+fresh web-test
+QUORVALE_WEB_BUILD_DIR="$out/web-test" QUORVALE_WEB_PAGE_DIR="$out/web-test/page" bash scripts/web.sh --build
+test_options=(-DQUORVALE_WEB_BUILD_DIR="$out/web-test")
+# ---- end of the web block ---------------------------------------------------------------------------
+
+# Configured once, with the Windows tree for the Wine tests and the web page for the browser tests; one
+# ctest run over every label.
+echo "== Normal build and every test (unit, gl, desktop, wine, release, web)"
 fresh test
-cmake -S . -B "$out/test" -DQUORVALE_WINDOWS_BUILD_DIR="$out/windows"
+cmake -S . -B "$out/test" -DQUORVALE_WINDOWS_BUILD_DIR="$out/windows" "${test_options[@]}"
 cmake --build "$out/test" -j "$jobs"
 ctest --test-dir "$out/test" --output-on-failure -j "$jobs" -LE dist
 
@@ -97,19 +124,10 @@ bash tests/release/rebuild_compare.sh "$out/dist" "$out/rebuild"
 echo "== Benchmark, once, briefly (times not judged)"
 "$out/test/bench/quorvale_bench" --benchmark_min_time=0.01
 
-# ---- Web: the browser build (Emscripten) and its tests in headless Chromium -------------------------
-# The web command itself builds the page; the native build then runs the tests labelled web against
-# it. Debian's emscripten ships its system libraries prebuilt, so no library is compiled here (with
-# an empty Emscripten cache the first build would compile them first: see docs/web.md).
-echo "== Web build (Emscripten) and browser tests (headless Chromium)"
-fresh web-test
-QUORVALE_WEB_BUILD_DIR="$out/web-test" QUORVALE_WEB_PAGE_DIR="$out/web-test/page" bash scripts/web.sh --build
-cmake -S . -B "$out/test" -DQUORVALE_WEB_BUILD_DIR="$out/web-test"
-cmake --build "$out/test" -j "$jobs" --target web_reference
-ctest --test-dir "$out/test" --output-on-failure -j "$jobs" -L web
+# ---- Web benchmark: the browser build of the web block above, with the test tree's reference -------
 echo "== Web benchmark, once, briefly (times not judged)"
 QUORVALE_WEB_PROBE="$out/web-test/tests/web/probe" QUORVALE_WEB_REFERENCE="$out/test/tests/web/web_reference" \
   QUORVALE_WEB_BENCH_FRAMES=20 QUORVALE_WEB_BENCH_RUNS=3 node tests/web/web_test.mjs bench
-# ---- end of the web block ---------------------------------------------------------------------------
+# ---- end of the web benchmark -----------------------------------------------------------------------
 
 echo "All tests passed."

@@ -8,52 +8,13 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "platform/sdl/sdl_keys.h"
+#include "engine/gl.h"
+#include "platform/sdl/sdl_events.h"
 #include "platform/shell.h"
 #include "platform/window_names.h"
 #include "world/world.h"
 
 namespace {
-
-// True from the moment the window is minimised or hidden until it is shown again.
-bool windowHidden = false;
-
-void RecordKey(const SDL_KeyboardEvent &event, bool down) {
-  const int code = WindowsKeyCode(event.keysym.sym, (event.keysym.mod & KMOD_NUM) != 0);
-  if (code != 0)
-    ShellSetKey(code, down);
-}
-
-// One event, as the window procedure handles one message: keys are recorded (auto-repeat simply
-// sets the entry again), Escape and closing the window ask to quit.
-void HandleEvent(const SDL_Event &event) {
-  switch (event.type) {
-  case SDL_QUIT:
-    bQuit = true;
-    break;
-  case SDL_WINDOWEVENT:
-    if (event.window.event == SDL_WINDOWEVENT_CLOSE)
-      bQuit = true;
-    else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-      ShellReleaseAllKeys();
-    else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_HIDDEN)
-      windowHidden = true;
-    else if (event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
-             event.window.event == SDL_WINDOWEVENT_EXPOSED)
-      windowHidden = false;
-    break;
-  case SDL_KEYDOWN:
-    RecordKey(event.key, true);
-    if (event.key.keysym.sym == SDLK_ESCAPE)
-      bQuit = true;
-    break;
-  case SDL_KEYUP:
-    RecordKey(event.key, false);
-    break;
-  default:
-    break;
-  }
-}
 
 // Without a window or a context the engine would draw into nothing, so the game stops and says why.
 int Fail(const char *what) {
@@ -163,7 +124,7 @@ int main(int, char **) {
   EngineStart(ShellAspect(width, height));
 
   // One event per pass; a frame only when none is waiting. No swap interval is requested, so the
-  // buffer swap alone paces the game. While the window is minimised or hidden no frame could change
+  // presentation alone paces the game. While the window is minimised or hidden no frame could change
   // anything (held keys were released with the focus), so the loop sleeps until the next event.
   while (!bQuit) {
     SDL_Event event;
@@ -172,6 +133,11 @@ int main(int, char **) {
     } else {
       EngineCycle();
       SDL_GL_SwapWindow(window);
+      // Not every swap waits for the frame: SDL's offscreen driver swaps a pbuffer, which does
+      // nothing, and llvmpipe then queues frame after frame without bound (gigabytes within
+      // seconds, and a stop that waits for all of them). Where the swap did wait, as on X11, the
+      // frame is already done and this returns at once.
+      glFinish();
     }
   }
 

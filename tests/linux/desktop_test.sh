@@ -1,33 +1,23 @@
 #!/usr/bin/env bash
 # The Linux game end to end: the real binary on its own Xvfb server, bare or under openbox, driven by
-# real key events. Usage: desktop_test.sh SCENARIO GAME WORLD_TOOL PROBE REPO_ROOT
-#   play               window covers the screen, first frame, D and the keypad move, Escape ends it
-#   close              the close request a window manager sends ends it
-#   lost               meeting a stronger enemy ends it by itself
-#   no_setup           no readable setup.txt: one line naming the folder, a black screen, Escape ends it
-#   signals            SIGTERM and SIGINT end it with exit code 0
-#   memory             thousands of frames with keys held leave the resident memory flat
-#   no_display         a dead DISPLAY or none: exit code 1 and one line; SDL_VIDEODRIVER=offscreen runs
-#   play_command       scripts/play.sh: no display, a dead one, the player's own setup.txt, the default
-#   harness            the colour check fails on a pixel it cannot read
-#   openbox_play       under openbox: full-screen state, first frame, D moves, Escape ends it
-#   openbox_close      under openbox: Alt+F4 ends it
-#   openbox_focus      under openbox: D held while an xterm takes the focus stops, and stays stopped
-#   openbox_minimised  under openbox: a minimised game is idle, and shows and moves once restored
+# real key events, one scenario a run: each scenario_* function below is one (`list` prints them, and
+# CMake makes a test desktop_<scenario> of each).
+# Usage: desktop_test.sh SCENARIO GAME WORLD_TOOL PROBE REPO_ROOT | desktop_test.sh list
 # Every check of a position waits for the frame that the generated world gives there, so a slow
 # machine is slower, not red. The watchdog and the cleanup of tests/support/desktop.sh leave no X
 # server, game or temporary folder behind.
 set -uo pipefail
 
-scenario=$1
-game=$2
-world_tool=$3
-probe=$4
-root=$5
+scenario=${1:?usage: desktop_test.sh SCENARIO GAME WORLD_TOOL PROBE REPO_ROOT | list}
+game=${2:-}
+world_tool=${3:-}
+probe=${4:-}
+root=${5:-}
 
 # shellcheck source=tests/support/desktop.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/desktop.sh"
-desktop_begin "desktop-$scenario" "$probe" "${QUORVALE_DESKTOP_SECONDS:-120}"
+desktop_world_command=("$world_tool")
+desktop_game_command=("$game")
 
 # 16:10, so that a wrong aspect ratio would show as oblong cells.
 SCREEN_W=800
@@ -44,45 +34,17 @@ CORRIDOR_ROW='^row +0 \.{12}#'
 AT_WALL=-2.3
 AT_LEFT_EDGE=0.1
 
-game_pid=
-
 # start_game NAME SETTINGS...: a folder NAME whose setup.txt holds the given lines (none: no file),
-# its world as this runtime generates it in NAME/world.txt, and the game started there.
+# its world as this runtime generates it, and the game started there.
 start_game() {
-  dir=$desktop_tmp/$1
-  shift
-  mkdir -p "$dir"
-  [ $# -eq 0 ] || printf '%s\n' "$@" >"$dir/setup.txt"
-  (cd "$dir" && "$world_tool" >world.txt 2>world.log) || desktop_fail "quorvale-world failed: $(cat "$dir/world.log")"
-  (cd "$dir" && exec "$game") >"$dir/game.log" 2>&1 &
-  game_pid=$!
-  desktop_track "$game_pid"
-  desktop_log "$dir/game.log"
+  desktop_game_folder "$@"
+  desktop_launch
 }
 
-# expect_world REGEX...: each extended regular expression matches a line of the generated world, so
-# that a change of the C library's rand shows as such and not as a broken game.
-expect_world() {
-  local line
-  for line in "$@"; do
-    grep -Eq "$line" "$dir/world.txt" ||
-      desktop_fail "this runtime's world for $(tr '\n' ' ' <"$dir/setup.txt")lacks /$line/: $(grep -E '^(enemies|row +0 )' "$dir/world.txt" | tr '\n' ' ')"
-  done
-}
-
-# wait_frame NAME CAMX CAMY [SECONDS]: the frame of the game's world with the camera there.
-wait_frame() {
-  desktop_wait_frame "$1" "$dir/world.txt" "$2" "$3" "${4:-30}" "$game_pid" ||
-    desktop_fail "no frame with the camera at ($2, $3) within ${4:-30} s: $(cat "$desktop_tmp/$1.txt")"
-  desktop_pass "$1: $(tail -n 1 "$desktop_tmp/$1.txt")"
-}
-
-# expect_exit SECONDS CODE WHAT: the game ends within SECONDS with exit code CODE.
-expect_exit() {
-  desktop_wait_exit "$game_pid" "$1" || desktop_fail "the game is still running $1 s after $3"
-  [ "$desktop_status" -eq "$2" ] || desktop_fail "$3 ended the game with exit code $desktop_status, not $2"
-  desktop_pass "$3 ended the game with exit code $2"
-}
+# one_line TEXT / one_line_file FILE: exactly one line, and not a blank one (an empty output printed
+# with a newline is one line too).
+one_line() { [[ $1 =~ [^[:space:]] ]] && [[ $1 != *$'\n'* ]]; }
+one_line_file() { [ "$(wc -l <"$1")" -eq 1 ] && grep -q '[^[:space:]]' "$1"; }
 
 # expect_geometry WINDOW: the window covers the whole screen.
 expect_geometry() {
@@ -94,121 +56,140 @@ expect_geometry() {
 # walk_corridor: D walks to the wall, and back with A; a few thousand frames at speed 1.
 walk_corridor() {
   desktop_key_down d
-  wait_frame at_wall "$AT_WALL" 0 60
+  desktop_expect_frame at_wall "$AT_WALL" 0 60
   desktop_key_up
   desktop_key_down a
-  wait_frame at_left_edge "$AT_LEFT_EDGE" 0 60
+  desktop_expect_frame at_left_edge "$AT_LEFT_EDGE" 0 60
   desktop_key_up
 }
 
 # Resident memory of the game in kB, and its processor time in clock ticks.
-resident_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$game_pid/status"; }
-cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$game_pid/stat"; }
+resident_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$desktop_game_pid/status"; }
+cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$desktop_game_pid/stat"; }
 
+# wait_cpu_seconds SECONDS WHAT LOG: waits until the game has used SECONDS of processor time (all its
+# threads), a measure of play that a loaded machine slows but does not shorten; fails if the game
+# ends first, or after a generous deadline.
+wait_cpu_seconds() {
+  local want=$(($1 * $(getconf CLK_TCK))) deadline=$((SECONDS + 30 * $1)) ticks
+  while :; do
+    ticks=$(cpu_ticks 2>/dev/null) || desktop_fail "$2 the game ended: $(cat "$3")"
+    [ "$ticks" -lt "$want" ] || return 0
+    [ $SECONDS -lt $deadline ] || desktop_fail "$2 the game used only $ticks ticks of processor time in $((30 * $1)) s"
+    sleep 0.1
+  done
+}
+
+# The window covers the screen, the first frame; D let go short of the wall stops, held again walks to
+# the wall; the keypad moves with Num Lock on only; Escape ends the game.
 scenario_play() {
   desktop_start_x $SCREEN_W $SCREEN_H
-  start_game play "${CORRIDOR[@]}" 10
-  expect_world '^enemies 10$' "$CORRIDOR_ROW"
+  # Speed 1: the walk to the wall takes 2300 frames, long after the first shift has shown.
+  start_game play "${CORRIDOR[@]}" 1
+  desktop_expect_world '^enemies 10$' "$CORRIDOR_ROW"
   local window
-  window=$(desktop_wait_window "$game_pid" 20) || exit 1
+  window=$(desktop_wait_window "$desktop_game_pid" 20) || exit 1
   expect_geometry "$window"
   # There is no window manager: keys go to the window under the pointer.
   xdotool mousemove $CX $CY
 
-  wait_frame start 0 0
+  desktop_expect_frame start 0 0
   # The shell hides the cursor before it draws, so by the first frame it is gone.
   [ "$("$probe" cursor)" = hidden ] || desktop_fail "the cursor is visible over the window"
   # The marker is square: the projection uses the window's width-to-height ratio.
   [ "$("$probe" run "$desktop_tmp/start.ppm" $CX $CY)" = "20 20" ] ||
     desktop_fail "player marker is $("$probe" run "$desktop_tmp/start.ppm" $CX $CY) pixels, expected 20 20"
 
-  desktop_key_down d
-  wait_frame at_wall "$AT_WALL" 0
-  desktop_key_up
+  desktop_release_scenario start "$AT_WALL" d 60
 
   # Num Lock is off: keypad 4 is the left arrow, which the rules ignore.
   desktop_key_down KP_Left
   sleep 0.5
   desktop_key_up
-  wait_frame keypad_arrow "$AT_WALL" 0 1
+  desktop_expect_frame keypad_arrow "$AT_WALL" 0 1
 
   xdotool key Num_Lock
   desktop_key_down KP_Left
-  wait_frame keypad_four "$AT_LEFT_EDGE" 0
+  desktop_expect_frame keypad_four "$AT_LEFT_EDGE" 0 60
   desktop_key_up
   xdotool key Num_Lock
 
   xdotool key Escape
-  expect_exit 10 0 Escape
+  desktop_expect_exit 10 0 Escape
 }
 
+# The close request a window manager sends ends the game.
 scenario_close() {
   desktop_start_x $SCREEN_W $SCREEN_H
   start_game close 40 30 3 20 10
   local window
-  window=$(desktop_wait_window "$game_pid" 20) || exit 1
-  wait_frame start 0 0
+  window=$(desktop_wait_window "$desktop_game_pid" 20) || exit 1
+  desktop_expect_frame start 0 0
   "$probe" close "$window" || desktop_fail "cannot send the close request"
-  expect_exit 10 0 "the close request"
+  desktop_expect_exit 10 0 "the close request"
 }
 
+# Meeting a stronger enemy ends the game by itself.
 scenario_lost() {
   desktop_start_x $SCREEN_W $SCREEN_H
   # A 5 by 10 world with two creatures: food far away and an enemy of strength 5 on cell (1, 0),
   # straight to the right of the start, which the player (strength 0) meets when holding D.
   start_game lost 5 10 3 2 10
-  expect_world '^creature 1 1 0 5$' '^row +0 \.\.'
-  desktop_wait_window "$game_pid" 20 >/dev/null || exit 1
+  desktop_expect_world '^creature 1 1 0 5$' '^row +0 \.\.'
+  desktop_wait_window "$desktop_game_pid" 20 >/dev/null || exit 1
   xdotool mousemove $CX $CY
-  wait_frame start 0 0
+  desktop_expect_frame start 0 0
   desktop_expect_colour start $((CX + CELL)) $CY ENEMY_GREEN "enemy right of the player"
   desktop_key_down d
-  expect_exit 10 0 "meeting the stronger enemy"
+  desktop_expect_exit 10 0 "meeting the stronger enemy"
   desktop_key_up
 }
 
+# No readable setup.txt: one line naming the folder, a black screen, Escape ends the game.
 scenario_no_setup() {
   desktop_start_x $SCREEN_W $SCREEN_H
   local case
   # No file at all, and a folder in its place, which opens but cannot be read.
   for case in missing folder; do
-    start_game "no_setup_$case"
-    [ $case = missing ] || mkdir "$dir/setup.txt"
-    desktop_wait_window "$game_pid" 20 >/dev/null || exit 1
+    desktop_game_folder "no_setup_$case"
+    [ $case = missing ] || mkdir "$desktop_game_dir/setup.txt"
+    desktop_launch
+    desktop_wait_window "$desktop_game_pid" 20 >/dev/null || exit 1
     xdotool mousemove $CX $CY
     sleep 0.5
     desktop_shot "black_$case"
     desktop_expect_colour "black_$case" $CX $CY BLACK "centre of the empty world"
     desktop_expect_colour "black_$case" 10 10 BLACK "corner of the empty world"
     xdotool key Escape
-    expect_exit 10 0 "Escape without setup.txt ($case)"
-    if [ "$(wc -l <"$dir/game.log")" -ne 1 ] || ! grep -q "setup.txt.* $dir" "$dir/game.log"; then
-      desktop_fail "the game without setup.txt ($case) did not say so in one line naming $dir"
+    desktop_expect_exit 10 0 "Escape without setup.txt ($case)"
+    if ! one_line_file "$desktop_game_dir/game.log" || ! grep -q "setup.txt.* $desktop_game_dir" "$desktop_game_dir/game.log"; then
+      desktop_fail "the game without setup.txt ($case) did not say so in one line naming $desktop_game_dir"
     fi
-    desktop_pass "without setup.txt ($case): $(cat "$dir/game.log")"
+    desktop_pass "without setup.txt ($case): $(cat "$desktop_game_dir/game.log")"
   done
 }
 
+# SIGTERM and SIGINT end the game with exit code 0.
 scenario_signals() {
   desktop_start_x $SCREEN_W $SCREEN_H
   local signal
   for signal in TERM INT; do
     start_game "signal_$signal" 40 30 3 20 10
-    desktop_wait_window "$game_pid" 20 >/dev/null || exit 1
-    wait_frame "before_$signal" 0 0
-    kill -"$signal" "$game_pid"
-    expect_exit 5 0 "SIG$signal"
-    [ ! -e "/proc/$game_pid" ] || desktop_fail "the game's process is still there after SIG$signal"
+    desktop_wait_window "$desktop_game_pid" 20 >/dev/null || exit 1
+    desktop_expect_frame "before_$signal" 0 0
+    kill -"$signal" "$desktop_game_pid"
+    desktop_expect_exit 5 0 "SIG$signal"
   done
 }
 
+# Thousands of frames with keys held leave the resident memory flat.
 scenario_memory() {
   desktop_start_x $SCREEN_W $SCREEN_H
   start_game memory "${CORRIDOR[@]}" 1
-  expect_world "$CORRIDOR_ROW"
-  desktop_wait_window "$game_pid" 20 >/dev/null || exit 1
+  desktop_expect_world "$CORRIDOR_ROW"
+  desktop_wait_window "$desktop_game_pid" 20 >/dev/null || exit 1
   xdotool mousemove $CX $CY
-  wait_frame start 0 0
+  desktop_expect_frame start 0 0
   sleep 1
   local first last
   first=$(resident_kb)
@@ -219,7 +200,7 @@ scenario_memory() {
   echo "      resident memory after the first frames $first kB, after some 9400 more frames $last kB"
   [ $((last - first)) -le 4096 ] || desktop_fail "the resident memory grew from $first kB to $last kB"
   xdotool key Escape
-  expect_exit 10 0 Escape
+  desktop_expect_exit 10 0 Escape
 }
 
 # A display number with no X server behind it.
@@ -234,15 +215,15 @@ expect_no_display() {
   local name=$1 what=$2
   shift 2
   "$@" >"$desktop_tmp/$name.log" 2>&1 &
-  game_pid=$!
-  desktop_track "$game_pid"
-  desktop_wait_exit "$game_pid" 5 || desktop_fail "$what: still running after 5 s"
+  desktop_game_pid=$!
+  desktop_track "$desktop_game_pid"
+  desktop_wait_exit "$desktop_game_pid" 5 || desktop_fail "$what: still running after 5 s"
   [ "$desktop_status" -eq 1 ] || desktop_fail "$what: exit code $desktop_status, not 1: $(cat "$desktop_tmp/$name.log")"
-  [ "$(wc -l <"$desktop_tmp/$name.log")" -eq 1 ] || desktop_fail "$what: not one line: $(cat "$desktop_tmp/$name.log")"
-  [ ! -e "/proc/$game_pid" ] || desktop_fail "$what: the process is still there"
+  one_line_file "$desktop_tmp/$name.log" || desktop_fail "$what: not one line: '$(cat "$desktop_tmp/$name.log")'"
   desktop_pass "$what: exit code 1, $(cat "$desktop_tmp/$name.log")"
 }
 
+# A dead DISPLAY or none: exit code 1 and one line; SDL_VIDEODRIVER=offscreen runs, flat, and stops.
 scenario_no_display() {
   local dead
   dead=$(dead_display)
@@ -254,16 +235,32 @@ scenario_no_display() {
   grep -qF "$dead" "$desktop_tmp/dead.log" || desktop_fail "the line does not name the display $dead"
   expect_no_display none "no display variable" env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$game"
 
-  # A driver the user names is honoured, the offscreen one too.
-  env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen "$game" >"$desktop_tmp/offscreen.log" 2>&1 &
-  game_pid=$!
-  desktop_track "$game_pid"
-  sleep 2
-  kill -0 "$game_pid" 2>/dev/null || desktop_fail "with SDL_VIDEODRIVER=offscreen the game ended: $(cat "$desktop_tmp/offscreen.log")"
-  kill -TERM "$game_pid"
-  expect_exit 5 0 "SIGTERM with SDL_VIDEODRIVER=offscreen"
+  # A driver the user names is honoured, the offscreen one too. Its swap does not wait for the
+  # frame, so frames the shell left unfinished would pile up in the driver: the resident memory
+  # must stay flat while the game plays, and a signal must still end it at once. Nothing can be
+  # seen, so the game's own processor time tells how far it has played.
+  local signal first last stop
+  for signal in TERM INT; do
+    # Through a subshell's exec: a plain background command would start with SIGINT ignored.
+    (exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen "$game") >"$desktop_tmp/offscreen.log" 2>&1 &
+    desktop_game_pid=$!
+    desktop_track "$desktop_game_pid"
+    wait_cpu_seconds 1 "with SDL_VIDEODRIVER=offscreen" "$desktop_tmp/offscreen.log"
+    first=$(resident_kb)
+    wait_cpu_seconds 4 "with SDL_VIDEODRIVER=offscreen" "$desktop_tmp/offscreen.log"
+    last=$(resident_kb)
+    echo "      offscreen: resident memory $first kB after 1 s of processor time, $last kB after 4 s"
+    [ $((last - first)) -le 8192 ] ||
+      desktop_fail "with SDL_VIDEODRIVER=offscreen the resident memory grew from $first kB to $last kB"
+    stop=$(date +%s%N)
+    kill -"$signal" "$desktop_game_pid"
+    # 5 s is a hang check; the time taken is printed.
+    desktop_expect_exit 5 0 "SIG$signal with SDL_VIDEODRIVER=offscreen"
+    echo "      offscreen: the game ended $((($(date +%s%N) - stop) / 1000000)) ms after SIG$signal"
+  done
 }
 
+# scripts/play.sh: no display, a dead one, the player's own setup.txt, the default.
 scenario_play_command() {
   local output status dead
   # No display: one line, a failure, and nothing installed or built.
@@ -271,7 +268,7 @@ scenario_play_command() {
     bash "$root/scripts/play.sh" 2>&1)
   status=$?
   [ "$status" -eq 1 ] || desktop_fail "play.sh without a display ended with $status"
-  [ "$(printf '%s\n' "$output" | wc -l)" -eq 1 ] || desktop_fail "play.sh without a display said: $output"
+  one_line "$output" || desktop_fail "play.sh without a display said: '$output'"
   [ ! -e "$desktop_tmp/unused-build" ] || desktop_fail "play.sh without a display started a build"
   desktop_pass "play.sh without a display: $output"
 
@@ -281,7 +278,7 @@ scenario_play_command() {
   dead=$(dead_display)
   output=$(cd "$desktop_tmp" && env -u WAYLAND_DISPLAY DISPLAY="$dead" bash "$root/scripts/play.sh" 2>&1)
   status=$?
-  if [ "$status" -ne 1 ] || [ "$(printf '%s\n' "$output" | wc -l)" -ne 1 ] || [[ $output != *"$dead"* ]]; then
+  if [ "$status" -ne 1 ] || ! one_line "$output" || [[ $output != *"$dead"* ]]; then
     desktop_fail "play.sh with the dead display $dead ended with $status and said: $output"
   fi
   desktop_pass "play.sh with the dead display $dead: $output"
@@ -289,34 +286,31 @@ scenario_play_command() {
   desktop_start_x $SCREEN_W $SCREEN_H
   # A folder with the player's own setup.txt: a grid of one cell and no creature, so no enemy is
   # left from the start: a red player on one light blue cell.
-  dir=$desktop_tmp/mine
-  mkdir -p "$dir"
-  printf '1\n1\n3\n0\n10\n' >"$dir/setup.txt"
-  (cd "$dir" && "$world_tool" >world.txt)
-  (cd "$desktop_tmp" && exec bash "$root/scripts/play.sh" "$dir") >"$dir/game.log" 2>&1 &
-  game_pid=$!
-  desktop_track "$game_pid"
-  desktop_log "$dir/game.log"
-  desktop_wait_window "$game_pid" 20 >/dev/null || exit 1
+  desktop_game_folder mine 1 1 3 0 10
+  (cd "$desktop_tmp" && exec bash "$root/scripts/play.sh" "$desktop_game_dir") >"$desktop_game_dir/game.log" 2>&1 &
+  desktop_game_pid=$!
+  desktop_track "$desktop_game_pid"
+  desktop_log "$desktop_game_dir/game.log"
+  desktop_wait_window "$desktop_game_pid" 20 >/dev/null || exit 1
   xdotool mousemove $CX $CY
-  wait_frame own 0 0
+  desktop_expect_frame own 0 0
   desktop_expect_colour own $CX $((CY - CELL)) BLACK "no cell above in the player's 1 by 1 grid"
   xdotool key Escape
-  expect_exit 10 0 "Escape in play.sh with the player's folder"
+  desktop_expect_exit 10 0 "Escape in play.sh with the player's folder"
 
   # No folder named: the repository's setup.txt.
-  dir=$desktop_tmp/default
-  mkdir -p "$dir"
-  (cd "$root" && "$world_tool" >"$dir/world.txt")
-  (cd "$desktop_tmp" && exec bash "$root/scripts/play.sh") >"$dir/game.log" 2>&1 &
-  game_pid=$!
-  desktop_track "$game_pid"
-  desktop_log "$dir/game.log"
-  desktop_wait_window "$game_pid" 20 >/dev/null || exit 1
+  desktop_game_dir=$desktop_tmp/default
+  mkdir -p "$desktop_game_dir"
+  (cd "$root" && "$world_tool" >"$desktop_game_dir/world.txt")
+  (cd "$desktop_tmp" && exec bash "$root/scripts/play.sh") >"$desktop_game_dir/game.log" 2>&1 &
+  desktop_game_pid=$!
+  desktop_track "$desktop_game_pid"
+  desktop_log "$desktop_game_dir/game.log"
+  desktop_wait_window "$desktop_game_pid" 20 >/dev/null || exit 1
   xdotool mousemove $CX $CY
-  wait_frame default 0 0
+  desktop_expect_frame default 0 0
   xdotool key Escape
-  expect_exit 10 0 "Escape in play.sh with the default settings"
+  desktop_expect_exit 10 0 "Escape in play.sh with the default settings"
 }
 
 # The harness itself: the colour check passes on the right colour and fails, with the probe's
@@ -356,8 +350,8 @@ EOF
 start_openbox_game() {
   desktop_start_x $SCREEN_W $SCREEN_H openbox
   start_game "$1" "${CORRIDOR[@]}" "$2"
-  expect_world '^enemies 10$' "$CORRIDOR_ROW"
-  window=$(desktop_wait_window "$game_pid" 20) || exit 1
+  desktop_expect_world '^enemies 10$' "$CORRIDOR_ROW"
+  window=$(desktop_wait_window "$desktop_game_pid" 20) || exit 1
   # Keys and requests reach the window reliably only once openbox has finished managing it, which
   # ends with the full-screen state the game asked for.
   local deadline=$((SECONDS + 10))
@@ -369,70 +363,50 @@ start_openbox_game() {
   desktop_focus "$window"
 }
 
+# Under openbox: the full-screen state, the first frame, D moves, Escape ends the game.
 scenario_openbox_play() {
   local window
   start_openbox_game openbox_play 10
   xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN ||
     desktop_fail "the window is not in the full-screen state: $(xprop -id "$window" _NET_WM_STATE)"
-  wait_frame start 0 0
+  desktop_expect_frame start 0 0
   expect_geometry "$window"
   desktop_key_down d
-  wait_frame at_wall "$AT_WALL" 0
+  desktop_expect_frame at_wall "$AT_WALL" 0
   desktop_key_up
   xdotool key Escape
-  expect_exit 10 0 Escape
+  desktop_expect_exit 10 0 Escape
 }
 
+# Under openbox: Alt+F4 ends the game.
 scenario_openbox_close() {
   local window
   start_openbox_game openbox_close 10
-  wait_frame start 0 0
+  desktop_expect_frame start 0 0
   # A key press openbox takes while it is still settling the window can be lost; a second one,
   # a few seconds on, tells that apart from a game that ignores the close.
   xdotool key alt+F4
-  if ! desktop_wait_exit "$game_pid" 4; then
+  if ! desktop_wait_exit "$desktop_game_pid" 4; then
     xdotool key alt+F4
-    desktop_wait_exit "$game_pid" 10 || desktop_fail "the game is still running after Alt+F4, pressed twice"
+    desktop_wait_exit "$desktop_game_pid" 10 || desktop_fail "the game is still running after Alt+F4, pressed twice"
   fi
   [ "$desktop_status" -eq 0 ] || desktop_fail "Alt+F4 ended the game with exit code $desktop_status, not 0"
   desktop_pass "Alt+F4 ended the game with exit code 0"
 }
 
+# Under openbox, D held while an xterm takes the focus: the world stops short of the wall, stays
+# still once the focus is back, and moves again with D.
 scenario_openbox_focus() {
-  local window moved
+  local window
   start_openbox_game openbox_focus 1
-  desktop_start_xterm
-  desktop_focus "$window"
-  wait_frame start 0 0
-  desktop_key_down d
-  desktop_wait_change start moving 20
-  # D is still held while the xterm takes the focus, and let go there.
-  desktop_focus "$desktop_xterm"
-  desktop_key_up
-  desktop_shot away
-  moved=$(desktop_shift start away) || exit 1
-  # Short of the wall, which is 2.3 units or 462 pixels away, so that a key still held would have
-  # room to show.
-  if [ "$moved" -le 0 ] || [ "$moved" -ge 300 ]; then
-    desktop_fail "the world moved $moved pixels before the focus left"
-  fi
-  sleep 1
-  desktop_shot away_later
-  desktop_expect_still away away_later "with the focus on the xterm the picture kept changing"
-  desktop_pass "D held while the focus left: the world stopped after $moved pixels"
-  desktop_focus "$window"
-  sleep 1
-  desktop_shot back
-  desktop_expect_still away back "after the focus came back the picture changed"
-  desktop_pass "after the focus came back the picture stays still"
-  xdotool key Escape
-  expect_exit 10 0 Escape
+  desktop_focus_scenario "$window" "$AT_WALL" 10
 }
 
+# Under openbox: a minimised game is idle, and shows and moves once restored.
 scenario_openbox_minimised() {
   local window before after
   start_openbox_game openbox_minimised 10
-  wait_frame start 0 0
+  desktop_expect_frame start 0 0
   xdotool windowminimize "$window"
   local deadline=$((SECONDS + 10))
   until xprop -id "$window" WM_STATE | grep -q Iconic; do
@@ -451,23 +425,16 @@ scenario_openbox_minimised() {
   desktop_pass "minimised: $((after - before)) ticks in 3 s"
 
   desktop_focus "$window"
-  wait_frame restored 0 0 10
+  desktop_expect_frame restored 0 0 10
   desktop_key_down d
-  wait_frame at_wall "$AT_WALL" 0
+  desktop_expect_frame at_wall "$AT_WALL" 0
   desktop_key_up
 
   # Minimised, it still ends on a signal.
   xdotool windowminimize "$window"
   sleep 0.5
-  kill -TERM "$game_pid"
-  expect_exit 5 0 "SIGTERM while minimised"
+  kill -TERM "$desktop_game_pid"
+  desktop_expect_exit 5 0 "SIGTERM while minimised"
 }
 
-case "$scenario" in
-play | close | lost | no_setup | signals | memory | no_display | play_command | harness | openbox_play | \
-  openbox_close | openbox_focus | openbox_minimised)
-  "scenario_$scenario"
-  ;;
-*) desktop_fail "unknown scenario" ;;
-esac
-echo "passed: $scenario"
+desktop_main desktop "$probe" "${QUORVALE_DESKTOP_SECONDS:-120}" "$scenario"

@@ -2,12 +2,23 @@
 # tests/windows/wine_play.sh, tests/release/staged_play.sh), sourced by each: a private X server with
 # or without the openbox window manager, a watchdog and a cleanup that leave nothing behind, waits for
 # a window, a frame, a colour or an exit, screenshots, and moving the keyboard focus to another window
-# (an xterm) and back.
-# Its results (desktop_status, desktop_xterm) are read by the scripts that source it.
+# (an xterm) and back; and what the Linux and the Windows game are tested alike with: the game's
+# folder and world, its start, its frames, its exit, the focus scenario, and the dispatch on a
+# script's scenario_* functions.
+# Its results (desktop_status, desktop_xterm, desktop_game_dir, desktop_game_pid) are read by the
+# scripts that source it.
 # shellcheck shell=bash disable=SC2034
 
-# shellcheck source=tests/support/window_names.sh
-source "$(dirname "${BASH_SOURCE[0]}")/window_names.sh"
+# The window's title and class, read from the header the shells are built with.
+desktop_window_name() {
+  sed -n "s/^#define $1 \"\(.*\)\"\$/\1/p" "$(dirname "${BASH_SOURCE[0]}")/../../platform/window_names.h"
+}
+QUORVALE_WINDOW_TITLE=$(desktop_window_name QUORVALE_WINDOW_TITLE)
+QUORVALE_WINDOW_CLASS=$(desktop_window_name QUORVALE_WINDOW_CLASS)
+if [ -z "$QUORVALE_WINDOW_TITLE" ] || [ -z "$QUORVALE_WINDOW_CLASS" ]; then
+  echo "FAIL: no window title or class in platform/window_names.h" >&2
+  exit 1
+fi
 
 desktop_name=
 desktop_probe=
@@ -16,6 +27,34 @@ desktop_logs=()
 desktop_held_key=
 desktop_status=
 desktop_xterm=
+# Set by the script: the commands that print the world of the current folder's setup.txt and that
+# run the game there, and an extended regular expression for a crash report in the game's output.
+desktop_world_command=()
+desktop_game_command=()
+desktop_crash_pattern=
+# The current game's folder and process.
+desktop_game_dir=
+desktop_game_pid=
+
+# desktop_scenarios: the scenarios a script holds, its scenario_* functions.
+desktop_scenarios() { declare -F | sed -n 's/^declare -f scenario_//p'; }
+
+# desktop_main PREFIX PROBE SECONDS SCENARIO: "list" prints the scenarios (CMake makes one test of
+# each); a scenario runs as desktop_begin PREFIX-SCENARIO PROBE SECONDS, then scenario_SCENARIO.
+desktop_main() {
+  if [ "$4" = list ]; then
+    desktop_scenarios
+    exit 0
+  fi
+  if ! declare -F "scenario_$4" >/dev/null; then
+    echo "FAIL: unknown scenario '$4'; the scenarios are: $(desktop_scenarios | tr '\n' ' ')" >&2
+    exit 2
+  fi
+  desktop_begin "$1-$4" "$2" "$3"
+  local started=$SECONDS
+  "scenario_$4"
+  echo "passed: $4 ($((SECONDS - started)) s)"
+}
 
 # desktop_begin NAME PROBE SECONDS: a temporary folder ($desktop_tmp), the cleanup on every exit, and
 # a watchdog that ends the run after SECONDS. PROBE is the x11_probe program.
@@ -292,13 +331,168 @@ desktop_focus() {
   done
 }
 
-# desktop_expect_still FIRST SECOND WHAT: the two screenshots show the same picture, but for a few
-# pixels (the small xterm in its corner may be hidden in one of them).
+# desktop_expect_still FIRST SECOND WHAT: the two screenshots show the world at the same place: a
+# shift of 0 (the small xterm in its corner may be hidden in one of them).
 desktop_expect_still() {
-  local share
-  share=$("$desktop_probe" differ "$desktop_tmp/$1.ppm" "$desktop_tmp/$2.ppm" 30 2>&1) ||
-    desktop_fail "cannot compare $1 and $2: $share"
-  awk -v s="$share" 'BEGIN { exit !(s < 0.02) }' || desktop_fail "$3: $share of the picture changed from $1 to $2"
+  local shift
+  shift=$(desktop_shift "$1" "$2") || exit 1
+  [ "$shift" -eq 0 ] || desktop_fail "$3: the world moved $shift pixels from $1 to $2"
+}
+
+# desktop_wait_shift BEFORE NAME SECONDS: takes screenshots as NAME until one shows the world of
+# BEFORE shifted sideways, and prints the shift; returns 1 once SECONDS have passed or the game has
+# ended without one.
+desktop_wait_shift() {
+  local deadline=$((SECONDS + $3)) result shift mismatch
+  while :; do
+    desktop_shot "$2"
+    if result=$("$desktop_probe" shift "$desktop_tmp/$1.ppm" "$desktop_tmp/$2.ppm" 30 2>&1); then
+      read -r shift mismatch <<<"$result"
+      if [ "$shift" -ne 0 ] && awk -v m="$mismatch" 'BEGIN { exit !(m < 0.05) }'; then
+        echo "$shift"
+        return 0
+      fi
+    fi
+    if [ $SECONDS -ge $deadline ] || ! kill -0 "$desktop_game_pid" 2>/dev/null; then
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+
+# desktop_expect_moves BEFORE NAME KEY WHAT: the positive control of a check that the world stays
+# still: holding KEY moves the world away from BEFORE again, so a frozen or throttled game cannot
+# pass for a stopped player.
+desktop_expect_moves() {
+  local moved
+  desktop_key_down "$3"
+  moved=$(desktop_wait_shift "$1" "$2" 20) || desktop_fail "$4: holding $3 did not move the world from $1 within 20 s"
+  desktop_key_up
+  desktop_pass "$4: holding $3 moves the world again ($moved pixels)"
+}
+
+# desktop_game_folder NAME [SETTINGS...]: $desktop_game_dir, a folder NAME whose setup.txt holds the
+# given lines (none: no file), and in its world.txt the world desktop_world_command prints there, so
+# that every frame is judged against the world this runtime generates.
+desktop_game_folder() {
+  desktop_game_dir=$desktop_tmp/$1
+  shift
+  mkdir -p "$desktop_game_dir"
+  [ $# -eq 0 ] || printf '%s\n' "$@" >"$desktop_game_dir/setup.txt"
+  (cd "$desktop_game_dir" && "${desktop_world_command[@]}" 2>world.log | tr -d '\r' >world.txt) ||
+    desktop_fail "${desktop_world_command[*]} failed: $(cat "$desktop_game_dir/world.log")"
+}
+
+# desktop_expect_world REGEX...: each extended regular expression matches a line of the folder's
+# world, so that a change of the C library's rand shows as such and not as a broken game.
+desktop_expect_world() {
+  local line settings=none
+  [ -f "$desktop_game_dir/setup.txt" ] && settings=$(tr '\n' ' ' <"$desktop_game_dir/setup.txt")
+  for line in "$@"; do
+    grep -Eq "$line" "$desktop_game_dir/world.txt" ||
+      desktop_fail "this runtime's world for the settings $settings lacks /$line/: $(grep -E '^(settings|enemies|creature)|^row +0 ' "$desktop_game_dir/world.txt" | tr '\n' ' ')"
+  done
+}
+
+# desktop_launch: runs desktop_game_command in $desktop_game_dir, its output in game.log there, and
+# sets desktop_game_pid. Through a subshell's exec, as a person's shell would start it: a plain
+# background command would start with SIGINT ignored.
+desktop_launch() {
+  (cd "$desktop_game_dir" && exec "${desktop_game_command[@]}") >"$desktop_game_dir/game.log" 2>&1 &
+  desktop_game_pid=$!
+  desktop_track "$desktop_game_pid"
+  desktop_log "$desktop_game_dir/game.log"
+}
+
+# desktop_expect_frame NAME CAMX CAMY [SECONDS]: waits (30 s unless told) for the frame of the
+# folder's world with the camera there.
+desktop_expect_frame() {
+  desktop_wait_frame "$1" "$desktop_game_dir/world.txt" "$2" "$3" "${4:-30}" "$desktop_game_pid" ||
+    desktop_fail "no frame with the camera at ($2, $3) within ${4:-30} s: $(cat "$desktop_tmp/$1.txt")"
+  desktop_pass "$1: $(tail -n 1 "$desktop_tmp/$1.txt")"
+}
+
+# desktop_expect_not_frame SHOT CAMX CAMY WHAT: screenshot SHOT is not the frame with the camera
+# there (a key let go short of a wall is told apart from a player the wall stopped).
+desktop_expect_not_frame() {
+  if "$desktop_probe" frame "$desktop_tmp/$1.ppm" "$desktop_game_dir/world.txt" "$2" "$3" >/dev/null 2>&1; then
+    desktop_fail "$4"
+  fi
+}
+
+desktop_crash_report() {
+  [ -n "$desktop_crash_pattern" ] && grep -iE "$desktop_crash_pattern" "$desktop_game_dir/game.log"
+}
+
+# desktop_expect_exit SECONDS CODE WHAT: the game ends within SECONDS with exit code CODE, and its
+# output holds no crash report.
+desktop_expect_exit() {
+  desktop_wait_exit "$desktop_game_pid" "$1" || desktop_fail "the game is still running $1 s after $3"
+  [ "$desktop_status" -eq "$2" ] || desktop_fail "$3 ended the game with exit code $desktop_status, not $2"
+  if desktop_crash_report >/dev/null; then
+    desktop_fail "the game crashed after $3: $(desktop_crash_report)"
+  fi
+  desktop_pass "$3 ended the game with exit code $2"
+}
+
+# desktop_release_scenario BEFORE WALL_CAMX KEY SECONDS: holding KEY moves the world from screenshot
+# BEFORE; let go short of the wall where the camera stops at WALL_CAMX, the world stays where it is
+# (a key-up that never arrived would walk on); held again, it walks on to the wall within SECONDS.
+desktop_release_scenario() {
+  local moved
+  desktop_key_down "$3"
+  # The first change of the picture, which is quick to see (a shift search over a large screen takes
+  # long enough for the player to reach the wall); the shift is measured once the key is let go.
+  desktop_wait_change "$1" moving 20
+  desktop_key_up
+  desktop_shot released
+  desktop_expect_not_frame released "$2" 0 "the player reached the wall before $3 was let go; nothing left to see"
+  moved=$(desktop_shift "$1" released) || exit 1
+  [ "$moved" -gt 0 ] || desktop_fail "holding $3 did not move the world to the left: shift $moved from $1 to released"
+  # Stillness needs time to show: a second is hundreds of frames.
+  sleep 1
+  desktop_shot released_later
+  desktop_expect_still released released_later "after $3 was let go short of the wall"
+  desktop_pass "$3 let go short of the wall (the world had moved $moved pixels): the world stopped"
+  desktop_key_down "$3"
+  desktop_expect_frame at_wall "$2" 0 "$4"
+  desktop_key_up
+}
+
+# desktop_focus_scenario WINDOW WALL_CAMX EXIT_SECONDS: in the game's WINDOW, whose world has floor
+# along row 0 up to a wall where the camera stops at WALL_CAMX, D is held while an xterm takes the
+# keyboard focus and let go there. The world stops short of the wall, stays there once the game has
+# the focus back, and moves again when D is held once more; Escape ends the game with 0.
+desktop_focus_scenario() {
+  local window=$1 wall=$2
+  desktop_start_xterm
+  desktop_focus "$window"
+  desktop_expect_frame start 0 0 10
+  desktop_key_down d
+  # The first change of the picture, which is quick to see; the shift is measured after the focus left.
+  desktop_wait_change start moving 20
+  # D is still held while the xterm takes the focus, and let go there.
+  desktop_focus "$desktop_xterm"
+  desktop_key_up
+  desktop_shot away
+  # Short of the wall, so that a key still held would have room to show.
+  desktop_expect_not_frame away "$wall" 0 "the player reached the wall before the focus left; nothing left to see"
+  local moved
+  moved=$(desktop_shift start away) || exit 1
+  [ "$moved" -gt 0 ] || desktop_fail "holding D did not move the world to the left: shift $moved from start to away"
+  # Stillness needs time to show: a second is hundreds of frames.
+  sleep 1
+  desktop_shot away_later
+  desktop_expect_still away away_later "with the focus on the xterm"
+  desktop_pass "D held while the focus left, let go in the xterm: the world stopped short of the wall ($moved pixels on)"
+  desktop_focus "$window"
+  sleep 1
+  desktop_shot back
+  desktop_expect_still away back "after the focus came back"
+  desktop_pass "after the focus came back the world stays still"
+  desktop_expect_moves back moving_again d "with the focus back"
+  xdotool key Escape
+  desktop_expect_exit "$3" 0 Escape
 }
 
 # desktop_wait_change FIRST NAME SECONDS: takes screenshots as NAME until one differs from FIRST in

@@ -1,6 +1,7 @@
 # The Windows build under Wine, from the Linux build: the tree in QUORVALE_WINDOWS_BUILD_DIR is
 # rebuilt first (fixture wine_build), so an edit to the Windows shell is tested, not an old .exe.
-# Each scenario is its own test; the lock keeps two Wine prefixes from being set up at once.
+# Each scenario is its own test; the lock runs them one at a time, whole, since two Wine prefixes being
+# prepared at once on a 2-core machine run past their deadlines.
 set(windows_build ${QUORVALE_WINDOWS_BUILD_DIR})
 set(windows_tests ${CMAKE_CURRENT_LIST_DIR})
 
@@ -14,11 +15,11 @@ set(play_env
   QUORVALE_WNDPROC_TEST_EXE=${windows_build}/tests/windows/wndproc_test.exe
   QUORVALE_ENGINE_WINDOW_EXE=${windows_build}/tests/windows/engine_window.exe
   QUORVALE_X11_PROBE=$<TARGET_FILE:x11_probe>)
-foreach(scenario wndproc frame close lost openbox_focus)
-  quorvale_test(wine_${scenario} LABEL wine TIMEOUT 300
+quorvale_scenarios(scenarios ${windows_tests}/wine_play.sh)
+foreach(scenario ${scenarios})
+  quorvale_test(wine_${scenario} LABEL wine TIMEOUT 300 ENVIRONMENT ${play_env}
     COMMAND bash ${windows_tests}/wine_play.sh ${scenario}
     PROPERTIES FIXTURES_REQUIRED wine_build RESOURCE_LOCK wine)
-  set_tests_properties(wine_${scenario} PROPERTIES ENVIRONMENT "${play_env}")
 endforeach()
 
 # On an X server without GLX the game reports the missing pixel format in a message box and exits with 1.
