@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: shellcheck on the scripts, the
-# Windows build and the web page, the normal build with every test (the Windows build under Wine and
-# the page in headless Chromium among them), the sanitizer build, the fuzz target, the release
-# packages and one short benchmark run, then one short browser benchmark. By default every build folder starts from scratch (as CI runs it); --keep reuses
-# them for a quick local loop.
+# Windows build, the web page and the release packages, then the normal build with one ctest run over
+# every label (the Windows build under Wine, the page in headless Chromium and the packages among
+# them), the sanitizer build, the fuzz target and the floor's long differential run, a second release
+# compared byte for byte, and one short run of each benchmark. By default every build folder starts
+# from scratch (as CI runs it); --keep reuses them for a quick local loop.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -82,13 +83,24 @@ QUORVALE_WEB_BUILD_DIR="$out/web-test" QUORVALE_WEB_PAGE_DIR="$out/web-test/page
 test_options=(-DQUORVALE_WEB_BUILD_DIR="$out/web-test")
 # ---- end of the web block ---------------------------------------------------------------------------
 
-# Configured once, with the Windows tree for the Wine tests and the web page for the browser tests; one
-# ctest run over every label.
+# ---- Release packages ----
+# The packages players get, made by the release command from scratch before the test tree is
+# configured, so that the one ctest run below also checks them (label release: hardening, dates,
+# layout, the web ZIP in Chromium); the released .deb must pass lintian without even a warning.
+echo "== Release packages (scripts/release.sh)"
+QUORVALE_DIST_DIR="$out/dist" QUORVALE_PACKAGE_BUILD_ROOT="$out/package" bash scripts/release.sh
+(cd "$out/dist" && sha256sum --check SHA256SUMS)
+lintian --fail-on error,warning "$out"/dist/*.deb
+test_options+=(-DQUORVALE_RELEASE_DIST_DIR="$out/dist" -DQUORVALE_RELEASE_BUILD_ROOT="$out/package")
+# ---- end of release packages ----
+
+# Configured once, with the Windows tree for the Wine tests, the web page for the browser tests and the
+# release folder for the release checks; one ctest run over every label.
 echo "== Normal build and every test (unit, gl, desktop, wine, release, web)"
 fresh test
 cmake -S . -B "$out/test" -DQUORVALE_WINDOWS_BUILD_DIR="$out/windows" "${test_options[@]}"
 cmake --build "$out/test" -j "$jobs"
-ctest --test-dir "$out/test" --output-on-failure -j "$jobs" -LE dist
+ctest --test-dir "$out/test" --output-on-failure -j "$jobs"
 
 echo "== Sanitizer build (address, undefined)"
 fresh sanitize
@@ -105,21 +117,8 @@ bash fuzz/run.sh "$out/fuzz/fuzz/fuzz_world" "${QUORVALE_FUZZ_SECONDS:-60}"
 # The floor's differential test in its long mode: fresh random worlds from a new seed for a while.
 QUORVALE_FLOOR_SECONDS=30 "$out/test/tests/engine/engine_tests" --gtest_filter='FloorRunsTest.FramesEqual*'
 
-# ---- Release packages ----
-# The packages players get, made by the release command from scratch; the per-file checks (label
-# release) ran above on the test build, so here the released .deb must pass lintian without even a
-# warning, the artefacts pass the dist checks (hardening, dates, layout, the web ZIP in Chromium), and
-# a second release from a fresh clone in another folder must give the same bytes.
-echo "== Release packages (scripts/release.sh)"
-QUORVALE_DIST_DIR="$out/dist" QUORVALE_PACKAGE_BUILD_ROOT="$out/package" bash scripts/release.sh
-(cd "$out/dist" && sha256sum --check SHA256SUMS)
-lintian --fail-on error,warning "$out"/dist/*.deb
-echo "== Release artefacts (ctest -L dist)"
-cmake -S . -B "$out/test" -DQUORVALE_RELEASE_DIST_DIR="$out/dist" -DQUORVALE_RELEASE_BUILD_ROOT="$out/package"
-ctest --test-dir "$out/test" --output-on-failure -j "$jobs" -L dist
 echo "== Reproducible release: built again from a fresh clone, compared"
 bash tests/release/rebuild_compare.sh "$out/dist" "$out/rebuild"
-# ---- end of release packages ----
 
 echo "== Benchmark, once, briefly (times not judged)"
 "$out/test/bench/quorvale_bench" --benchmark_min_time=0.01
