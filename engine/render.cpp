@@ -60,7 +60,7 @@ void RenderFloor(const CellRange &cells) {
         continue;
       glBegin(GL_QUADS);
       SetColour(FLOOR_GREY);
-      if (NUMBER_ENEMIES <= 0)
+      if (BoardCleared(NUMBER_ENEMIES))
         SetColour(FLOOR_LIGHT_BLUE);
       const double cx = CELL_SIZE * x;
       const double cy = CELL_SIZE * y;
@@ -76,10 +76,10 @@ void RenderFloor(const CellRange &cells) {
 void RenderCreatures() {
   for (int i = 0; i < NUMBER_ENTITIES; ++i) {
     const Entity &creature = entities[i];
-    if (creature.strength < 0)
+    if (IsSpent(creature.strength))
       continue;
     SetColour(FOOD_BROWN);
-    if (creature.strength > 4)
+    if (IsEnemy(creature.strength))
       SetColour(ENEMY_GREEN);
     RenderEntity(static_cast<float>(CELL_SIZE * creature.x), static_cast<float>(CELL_SIZE * creature.y));
   }
@@ -136,7 +136,7 @@ void RenderFrame(const CellRange &floor) {
   glPopMatrix();
 
   SetColour(PLAYER_GREY);
-  if (NUMBER_ENEMIES <= 0)
+  if (BoardCleared(NUMBER_ENEMIES))
     SetColour(PLAYER_RED);
   RenderEntity(0, 0);
 

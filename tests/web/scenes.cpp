@@ -2,7 +2,6 @@
 // cleared board's colours.
 #include "scenes.h"
 
-#include "tests/support/world_reset.h"
 #include "world/world.h"
 
 namespace {
@@ -31,7 +30,7 @@ void SetScene(int scene) {
     PutCreature(2, 5, 7);
     PutCreature(7, 1, 9);
     // Out of play: not drawn.
-    PutCreature(5, 2, -1);
+    PutCreature(5, 2, SPENT_STRENGTH);
     NUMBER_ENEMIES = 2;
   } else {
     // No enemy left: light blue floor, red player, at the grid's corner with black beyond.

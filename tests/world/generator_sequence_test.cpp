@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/world_reset.h"
 #include "world/world.h"
 
 namespace {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/world_reset.h"
 #include "world/keys.h"
 #include "world/world.h"
 
@@ -16,7 +15,7 @@ constexpr int KP2 = KEY_NUMPAD2, KP4 = KEY_NUMPAD4, KP6 = KEY_NUMPAD6, KP8 = KEY
 constexpr int UP = KEY_UP, RIGHT = KEY_RIGHT;
 
 // The single-precision step of PCSpeed 10, widened as the rules widen it.
-const double STEP = static_cast<double>(static_cast<float>(10 * 0.001));
+const double STEP = static_cast<double>(static_cast<float>(10 * SPEED_SCALE));
 
 class Rules : public testing::Test {
 protected:
@@ -167,7 +166,7 @@ TEST_F(Encounters, FoodMakesThePlayerStrongerAndDisappears) {
   PlacePlayer(0.2, 0.0);
   Input();
   EXPECT_EQ(PCStrength, 1);
-  EXPECT_EQ(entities[0].strength, -1);
+  EXPECT_EQ(entities[0].strength, SPENT_STRENGTH);
   Input();
   EXPECT_EQ(PCStrength, 1) << "a creature is met once";
 }
@@ -179,7 +178,7 @@ TEST_F(Encounters, EnemyOfEqualStrengthIsDefeatedAStrongerOneEndsTheGame) {
   EXPECT_EQ(NUMBER_ENEMIES, 0);
   EXPECT_FALSE(bQuit);
   EXPECT_EQ(PCStrength, 5);
-  EXPECT_EQ(entities[1].strength, -1);
+  EXPECT_EQ(entities[1].strength, SPENT_STRENGTH);
 
   SetUp();
   PCStrength = 4;
@@ -197,7 +196,7 @@ TEST_F(Encounters, LosingFrameStillSettlesTheRemainingSlots) {
   Input();
   EXPECT_TRUE(bQuit);
   EXPECT_EQ(PCStrength, 1);
-  EXPECT_EQ(entities[1].strength, -1);
+  EXPECT_EQ(entities[1].strength, SPENT_STRENGTH);
 }
 
 TEST_F(Encounters, MeetingNeedsThePlayerStrictlyInsideTheCreaturesCell) {

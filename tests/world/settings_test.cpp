@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_folder.h"
-#include "tests/support/world_reset.h"
 #include "world/world.h"
 
 namespace {
