@@ -59,7 +59,7 @@ void LayOutFloor(int size, int creatures) {
   NUMBER_ENTITIES = creatures;
   for (int i = 0; i < creatures; ++i) {
     entities[i] = Entity{middle - 9 + 2 * (i % 10), middle - 4 + 2 * (i / 10), (10 * i) / creatures};
-    if (entities[i].strength > 4)
+    if (IsEnemy(entities[i].strength))
       ++NUMBER_ENEMIES;
   }
 }

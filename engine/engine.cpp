@@ -1,8 +1,6 @@
 // EngineStart, EngineCycle and EngineStop: GL state, projection and the frame step.
 #include "engine/engine.h"
 
-#include <cmath>
-
 #include "engine/gl.h"
 #include "engine/render.h"
 #include "world/world.h"
@@ -15,14 +13,11 @@ void EngineStart(float aspect) {
 
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  const float fieldOfView = 45.0f;
-  const float nearPlane = 0.001f;
-  const float farPlane = 100.0f;
-  const float halfHeight = static_cast<float>(std::tan(fieldOfView / 360.0 * PI) * nearPlane);
+  const float halfHeight = static_cast<float>(ViewSlope() * NEAR_PLANE);
   const float halfWidth = halfHeight * aspect;
-  glFrustum(-halfWidth, halfWidth, -halfHeight, halfHeight, nearPlane, farPlane);
+  glFrustum(-halfWidth, halfWidth, -halfHeight, halfHeight, NEAR_PLANE, FAR_PLANE);
   // The projection stays as it is from here on: the renderer derives from it what can show.
-  SetViewExtent(static_cast<double>(halfWidth) / nearPlane, static_cast<double>(halfHeight) / nearPlane);
+  SetViewExtent(static_cast<double>(halfWidth) / NEAR_PLANE, static_cast<double>(halfHeight) / NEAR_PLANE);
 
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();

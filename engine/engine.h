@@ -1,7 +1,21 @@
 // The engine's entry points, called by the shells once a current OpenGL 1.1 context exists.
 #pragma once
 
-// Sets the GL state and the 45 degree projection, loads the settings and generates the world.
+#include <cmath>
+
+#include "world/world.h"
+
+// The projection EngineStart sets, in single precision as the frustum takes them: the vertical field of
+// view in degrees, and the near and far clipping planes' distances in world units. The floor shows
+// only at a ZOOM between the two planes.
+constexpr float FIELD_OF_VIEW = 45.0f;
+constexpr float NEAR_PLANE = 0.001f;
+constexpr float FAR_PLANE = 100.0f;
+
+// Half the height the view spans at unit distance in front of the eye: tan of half the field of view.
+inline double ViewSlope() { return std::tan(FIELD_OF_VIEW / 360.0 * PI); }
+
+// Sets the GL state and the projection above, loads the settings and generates the world.
 void EngineStart(float aspect);
 // Runs one frame: the rules, then the picture. The shell swaps buffers.
 void EngineCycle();

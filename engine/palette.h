@@ -18,6 +18,19 @@ constexpr Colour PLAYER_RED{1, 0, 0};
 constexpr Colour FOOD_BROWN{0.6f, 0.25f, 0};
 constexpr Colour ENEMY_GREEN{0, 1, 0};
 
+// Every colour under its name, for the probes and tests that name colours in their output and scripts.
+struct NamedColour {
+  const char *name;
+  Colour colour;
+};
+constexpr NamedColour PALETTE[] = {{"BLACK", BLACK},
+                                   {"FLOOR_GREY", FLOOR_GREY},
+                                   {"FLOOR_LIGHT_BLUE", FLOOR_LIGHT_BLUE},
+                                   {"PLAYER_GREY", PLAYER_GREY},
+                                   {"PLAYER_RED", PLAYER_RED},
+                                   {"FOOD_BROWN", FOOD_BROWN},
+                                   {"ENEMY_GREEN", ENEMY_GREEN}};
+
 // A channel as an 8-bit frame buffer holds it: rounded to nearest from the float's exact value, so 0.7f
 // (a little under 0.7) gives 178 and 0.25 gives 64.
 constexpr int ChannelByte(float channel) {

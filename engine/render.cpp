@@ -59,7 +59,7 @@ void RenderFloorQuad(int firstX, int lastX, int firstY, int lastY) {
   const float depth = -ZOOM;
   glBegin(GL_QUADS);
   SetColour(FLOOR_GREY);
-  if (NUMBER_ENEMIES <= 0)
+  if (BoardCleared(NUMBER_ENEMIES))
     SetColour(FLOOR_LIGHT_BLUE);
   const auto left = static_cast<float>(CELL_SIZE * firstX - HALF_CELL);
   const auto right = static_cast<float>(CELL_SIZE * lastX + HALF_CELL);
@@ -120,10 +120,10 @@ void RenderFloorRuns(const CellRange &cells, bool stacked) {
 void RenderCreatures() {
   for (int i = 0; i < NUMBER_ENTITIES; ++i) {
     const Entity &creature = entities[i];
-    if (creature.strength < 0)
+    if (IsSpent(creature.strength))
       continue;
     SetColour(FOOD_BROWN);
-    if (creature.strength > 4)
+    if (IsEnemy(creature.strength))
       SetColour(ENEMY_GREEN);
     RenderEntity(static_cast<float>(CELL_SIZE * creature.x), static_cast<float>(CELL_SIZE * creature.y));
   }
@@ -183,7 +183,7 @@ void RenderFrame(const CellRange &floor, FloorQuads quads) {
   glPopMatrix();
 
   SetColour(PLAYER_GREY);
-  if (NUMBER_ENEMIES <= 0)
+  if (BoardCleared(NUMBER_ENEMIES))
     SetColour(PLAYER_RED);
   RenderEntity(0, 0);
 

@@ -9,7 +9,6 @@
 
 #include <unistd.h>
 
-#include "tests/support/world_reset.h"
 #include "world/keys.h"
 #include "world/world.h"
 
@@ -32,7 +31,7 @@ void RemoveFolder() {
   std::filesystem::remove_all(folder, ignored);
 }
 
-// Far above the rounding of positions (a few 1e-15 units) and far below any step (at least 0.001).
+// Far above the rounding of positions (a few 1e-15 units) and far below any step (at least SPEED_SCALE).
 constexpr double EDGE_SLACK = 1e-9;
 
 bool IsFreeCell(int cx, int cy) {
@@ -62,8 +61,8 @@ void CheckWorld(int frame, int placedEnemies) {
   int enemiesMet = 0;
   for (int i = 0; i < NUMBER_ENTITIES; ++i) {
     const Entity &creature = entities[i];
-    if (creature.strength < 0) {
-      (placedStrength[i] > 4 ? enemiesMet : foodMet) += 1;
+    if (IsSpent(creature.strength)) {
+      (IsEnemy(placedStrength[i]) ? enemiesMet : foodMet) += 1;
       continue;
     }
     if (creature.x < 0 || creature.x >= X_SIZE || creature.y < 0 || creature.y >= Y_SIZE)
@@ -73,7 +72,7 @@ void CheckWorld(int frame, int placedEnemies) {
     if (creature.strength != placedStrength[i])
       Fail("creature strength changed", frame);
     for (int j = 0; j < i; ++j)
-      if (entities[j].strength >= 0 && entities[j].x == creature.x && entities[j].y == creature.y)
+      if (!IsSpent(entities[j].strength) && entities[j].x == creature.x && entities[j].y == creature.y)
         Fail("two creatures share a cell", frame);
   }
   if (PCStrength != foodMet)
@@ -115,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   int placedEnemies = 0;
   for (int i = 0; i < NUMBER_ENTITIES; ++i) {
     placedStrength[i] = entities[i].strength;
-    placedEnemies += entities[i].strength > 4;
+    placedEnemies += IsEnemy(entities[i].strength);
   }
   if (NUMBER_ENEMIES != placedEnemies)
     Fail("NUMBER_ENEMIES differs from the enemies placed", 0);

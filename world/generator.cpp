@@ -68,7 +68,7 @@ void InitMap() {
     entities[i].x = px;
     entities[i].y = py;
     entities[i].strength = (10 * i) / NUMBER_ENTITIES;
-    if (entities[i].strength > 4)
+    if (IsEnemy(entities[i].strength))
       ++NUMBER_ENEMIES;
     ++i;
     attempts = 0;

@@ -13,13 +13,13 @@ void Move() {
   float dx = 0;
   float dy = 0;
   if (keys[KEY_NUMPAD6] || keys[KEY_D])
-    dx = static_cast<float>(PCSpeed * -0.001);
+    dx = static_cast<float>(PCSpeed * -SPEED_SCALE);
   if (keys[KEY_NUMPAD4] || keys[KEY_A])
-    dx = static_cast<float>(PCSpeed * 0.001);
+    dx = static_cast<float>(PCSpeed * SPEED_SCALE);
   if (keys[KEY_NUMPAD8] || keys[KEY_W])
-    dy = static_cast<float>(PCSpeed * -0.001);
+    dy = static_cast<float>(PCSpeed * -SPEED_SCALE);
   if (keys[KEY_NUMPAD2] || keys[KEY_S])
-    dy = static_cast<float>(PCSpeed * 0.001);
+    dy = static_cast<float>(PCSpeed * SPEED_SCALE);
 
   double nx = cam.position.x + dx;
   double ny = cam.position.y + dy;
@@ -38,21 +38,21 @@ void Move() {
 void Encounter() {
   for (int i = 0; i < NUMBER_ENTITIES; ++i) {
     Entity &creature = entities[i];
-    if (creature.strength < 0)
+    if (IsSpent(creature.strength))
       continue;
     // The distance along each axis in cells: the player stands at the negated camera position.
     double ex = creature.x + CELLS_PER_UNIT * cam.position.x;
     double ey = creature.y + CELLS_PER_UNIT * cam.position.y;
     if (!(ex < MEETING_DISTANCE && ex > -MEETING_DISTANCE && ey < MEETING_DISTANCE && ey > -MEETING_DISTANCE))
       continue;
-    if (creature.strength > 4) {
+    if (IsEnemy(creature.strength)) {
       --NUMBER_ENEMIES;
       if (creature.strength > PCStrength)
         bQuit = true;
     } else {
       ++PCStrength;
     }
-    creature.strength = -1;
+    creature.strength = SPENT_STRENGTH;
   }
 }
 

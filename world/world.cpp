@@ -1,5 +1,7 @@
-// Definitions of the world variables and the two value classes.
+// Definitions of the world variables, their reset, and the two value classes.
 #include "world/world.h"
+
+#include <cstring>
 
 bool bQuit;
 bool keys[256];
@@ -14,6 +16,21 @@ int NUMBER_ENTITIES;
 int NUMBER_ENEMIES;
 Camera cam;
 const double PI = 3.141592653589793;
+
+void ResetWorld() {
+  bQuit = false;
+  std::memset(keys, 0, sizeof keys);
+  PCStrength = 0;
+  PCSpeed = 0;
+  std::memset(map, 0, sizeof map);
+  std::memset(entities, 0, sizeof entities);
+  X_SIZE = 0;
+  Y_SIZE = 0;
+  ZOOM = 0;
+  NUMBER_ENTITIES = 0;
+  NUMBER_ENEMIES = 0;
+  cam = Camera{};
+}
 
 void Vector::set(double first, double second, double third) {
   x = first;

@@ -25,6 +25,19 @@ constexpr double MEETING_DISTANCE = HALF_CELL / CELL_SIZE;
 static_assert(HALF_CELL == 0.1 && CELLS_PER_UNIT == 5 && MARKER_HALF_SIZE == 0.05 && MEETING_DISTANCE == 0.5,
               "the named sizes must keep the rules' arithmetic exactly as it was");
 
+// Creatures of strength 0 to FOOD_MAX_STRENGTH are food; a stronger one is an enemy.
+constexpr int FOOD_MAX_STRENGTH = 4;
+// What a met creature's strength becomes: out of play, never met or drawn again. Any negative
+// strength reads as out of play.
+constexpr int SPENT_STRENGTH = -1;
+// One frame of a held key moves the player PCSpeed * SPEED_SCALE world units.
+constexpr double SPEED_SCALE = 0.001;
+
+constexpr bool IsEnemy(int strength) { return strength > FOOD_MAX_STRENGTH; }
+constexpr bool IsSpent(int strength) { return strength < 0; }
+// With no enemy left the board is cleared: the floor and the player change colour, play goes on.
+constexpr bool BoardCleared(int enemiesLeft) { return enemiesLeft <= 0; }
+
 class Vector {
 public:
   double x;
@@ -56,8 +69,7 @@ struct Entity {
 
 // ---- Process-wide variables ----
 // One set for the whole process, read and written by the loader, the generator, the rules, the
-// renderer and the shells alike. Anything added here must also be added to ResetWorld in
-// tests/support/world_reset.h, which tests and the fuzz target use to start each world afresh.
+// renderer and the shells alike. Anything added here must also be added to ResetWorld (world.cpp).
 
 // Settings, read from "setup.txt" by LoadGameModules.
 extern int X_SIZE;
@@ -83,6 +95,9 @@ extern Camera cam;
 
 extern const double PI;
 
+// Puts every variable above back to its start-up state, for tests and the fuzz target that run many
+// worlds in one process.
+void ResetWorld();
 // Reads "setup.txt" from the working directory into the five settings.
 void LoadGameModules();
 // Fills the grid with floor and wall and places the creatures.

@@ -64,8 +64,8 @@ Frame EngineFrameTest::Draw() {
 }
 
 Pixel EngineFrameTest::AtView(const Frame &frame, double x, double y) const {
-  // The view plane at depth ZOOM shows tan(22.5 degrees) * ZOOM world units from centre to top.
-  const double pixelsPerUnit = (frame.height / 2.0) / (std::tan(PI / 8) * ZOOM);
+  // The view plane at depth ZOOM shows ViewSlope() * ZOOM world units from centre to top.
+  const double pixelsPerUnit = (frame.height / 2.0) / (ViewSlope() * ZOOM);
   const int column = static_cast<int>(std::floor(frame.width / 2.0 + x * pixelsPerUnit));
   const int row = static_cast<int>(std::floor(frame.height / 2.0 + y * pixelsPerUnit));
   EXPECT_TRUE(column >= 0 && column < frame.width && row >= 0 && row < frame.height)

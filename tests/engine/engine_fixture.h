@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/palette.h"
-#include "tests/support/world_reset.h"
+#include "world/world.h"
 
 // One pixel of the frame, 0..255 per channel.
 struct Pixel {

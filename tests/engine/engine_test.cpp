@@ -38,6 +38,8 @@ TEST_F(EngineStartTest, SetsTheProjectionTheDepthTestAndResetsTheCamera) {
     GLfloat projection[16];
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     // A symmetric frustum: x scale n/w, y scale n/h, and the 45 degree field of view gives n/h = 1/tan(22.5).
+    // The numbers players are told, written out rather than taken from the engine's names, so that a
+    // changed name fails here.
     const float yScale = projection[5];
     EXPECT_NEAR(yScale, 1 / std::tan(PI / 8), 1e-5) << "aspect " << aspect;
     EXPECT_NEAR(yScale / projection[0], aspect, 1e-6 * aspect) << "aspect " << aspect;
@@ -103,7 +105,7 @@ TEST_F(EngineCycleTest, AppliesTheRulesBeforeDrawing) {
   EngineCycle();
   const Frame frame = ReadFrame(WIDTH, HEIGHT);
   EXPECT_EQ(PCStrength, 1);
-  EXPECT_EQ(entities[0].strength, -1);
+  EXPECT_EQ(entities[0].strength, SPENT_STRENGTH);
   EXPECT_TRUE(ShowsColour(AtView(frame, 0, 0), PLAYER_GREY));
 
   // A held key moves the camera in the same frame: one floor cell, seen moved half a cell left.

@@ -1,6 +1,9 @@
 // Render drawn into a headless frame and read back: colours, sizes, the camera and the depth range.
 #include <cmath>
+#include <iterator>
+#include <string>
 
+#include "engine/engine.h"
 #include "engine_fixture.h"
 #include "world/world.h"
 
@@ -20,7 +23,7 @@ int RunWidth(const Frame &frame, int column, int row, const Colour &colour) {
 }
 
 // Pixels per world unit on the view plane at ZOOM 1 of the test frame.
-double PixelsPerUnit() { return (EngineFrameTest::HEIGHT / 2.0) / std::tan(PI / 8); }
+double PixelsPerUnit() { return (EngineFrameTest::HEIGHT / 2.0) / ViewSlope(); }
 
 TEST_F(RenderTest, PlayerIsALightGreySquareHalfACellWideAtTheCentre) {
   const Frame frame = Draw();
@@ -92,14 +95,14 @@ TEST_F(RenderTest, CreatureColourFollowsStrengthAndSpentCreaturesAreNotDrawn) {
     Colour colour;
   };
   const Case cases[] = {
-      {0, FOOD_BROWN}, {4, FOOD_BROWN}, {5, ENEMY_GREEN}, {9, ENEMY_GREEN}, {-1, FLOOR_GREY}};
+      {0, FOOD_BROWN}, {4, FOOD_BROWN}, {5, ENEMY_GREEN}, {9, ENEMY_GREEN}, {SPENT_STRENGTH, FLOOR_GREY}};
   for (const Case &c : cases) {
     PutCreature(0, 1, 2, c.strength);
     const Frame frame = Draw();
     EXPECT_TRUE(ShowsColour(AtView(frame, -0.2, 0.2), c.colour)) << "strength " << c.strength;
   }
   // A slot past NUMBER_ENTITIES is not drawn, whatever it holds.
-  PutCreature(0, 1, 2, -1);
+  PutCreature(0, 1, 2, SPENT_STRENGTH);
   entities[1] = Entity{3, 2, 3};
   NUMBER_ENTITIES = 1;
   EXPECT_TRUE(ShowsColour(AtView(Draw(), 0.2, 0.2), FLOOR_GREY));
@@ -184,24 +187,35 @@ TEST_F(RenderTest, ZoomOutsideTheDepthRangeGivesABlackFrame) {
 
 } // namespace
 
-// The colours the README's table promises, as 8-bit channels: a changed palette shows here first.
+// The colours the README's table promises, as 8-bit channels, under the names the probes and scripts
+// use: a changed palette, or a colour missing from the named table, shows here first.
 TEST(Palette, BytesAreTheColoursPlayersAreTold) {
   const struct {
     const char *name;
     Colour colour;
     int r, g, b;
   } cases[] = {
-      {"black", BLACK, 0, 0, 0},
-      {"floor grey", FLOOR_GREY, 102, 102, 102},
-      {"floor light blue", FLOOR_LIGHT_BLUE, 102, 102, 255},
-      {"player grey", PLAYER_GREY, 178, 178, 178},
-      {"player red", PLAYER_RED, 255, 0, 0},
-      {"food brown", FOOD_BROWN, 153, 64, 0},
-      {"enemy green", ENEMY_GREEN, 0, 255, 0},
+      {"BLACK", BLACK, 0, 0, 0},
+      {"FLOOR_GREY", FLOOR_GREY, 102, 102, 102},
+      {"FLOOR_LIGHT_BLUE", FLOOR_LIGHT_BLUE, 102, 102, 255},
+      {"PLAYER_GREY", PLAYER_GREY, 178, 178, 178},
+      {"PLAYER_RED", PLAYER_RED, 255, 0, 0},
+      {"FOOD_BROWN", FOOD_BROWN, 153, 64, 0},
+      {"ENEMY_GREEN", ENEMY_GREEN, 0, 255, 0},
   };
+  ASSERT_EQ(std::size(PALETTE), std::size(cases));
   for (const auto &c : cases) {
     EXPECT_EQ(ChannelByte(c.colour.r), c.r) << c.name;
     EXPECT_EQ(ChannelByte(c.colour.g), c.g) << c.name;
     EXPECT_EQ(ChannelByte(c.colour.b), c.b) << c.name;
+    int named = 0;
+    for (const NamedColour &entry : PALETTE)
+      if (std::string(entry.name) == c.name) {
+        ++named;
+        EXPECT_EQ(ChannelByte(entry.colour.r), c.r) << c.name;
+        EXPECT_EQ(ChannelByte(entry.colour.g), c.g) << c.name;
+        EXPECT_EQ(ChannelByte(entry.colour.b), c.b) << c.name;
+      }
+    EXPECT_EQ(named, 1) << c.name << " in the named palette";
   }
 }

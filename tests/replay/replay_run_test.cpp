@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/engine.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -232,8 +234,8 @@ TEST_F(ReplayRun, WritesAnUprightPngOfTheFrameSizeWithThePlayerAtTheCentre) {
     ASSERT_TRUE(ReadPng(work_ / "frame.png", &image)) << c.width;
     ASSERT_EQ(image.width, c.width);
     ASSERT_EQ(image.height, c.height);
-    // Pixels per cell at ZOOM 3 with a 45 degree vertical field of view.
-    const double cell = 0.2 * (c.height / 2.0) / (3.0 * std::tan(22.5 * M_PI / 180.0));
+    // Pixels per cell at ZOOM 3 with the engine's vertical field of view.
+    const double cell = CELL_SIZE * (c.height / 2.0) / (3.0 * std::tan(FIELD_OF_VIEW / 360.0 * M_PI));
     const int x = c.width / 2;
     const int y = c.height / 2;
     const int step = static_cast<int>(std::lround(cell));

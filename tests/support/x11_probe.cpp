@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
 #include "engine/palette.h"
 #include "tests/support/x11_screen.h"
 #include "world/world.h"
@@ -82,24 +83,19 @@ int Close(const char *windowText) {
   return 0;
 }
 
-struct NamedColour {
-  const char *name;
-  Colour colour;
-};
-
-const NamedColour PALETTE[] = {{"BLACK", BLACK},
-                               {"FLOOR_GREY", FLOOR_GREY},
-                               {"FLOOR_LIGHT_BLUE", FLOOR_LIGHT_BLUE},
-                               {"PLAYER_GREY", PLAYER_GREY},
-                               {"PLAYER_RED", PLAYER_RED},
-                               {"FOOD_BROWN", FOOD_BROWN},
-                               {"ENEMY_GREEN", ENEMY_GREEN}};
-
 const NamedColour *FindColour(const std::string &name) {
   for (const NamedColour &entry : PALETTE)
     if (name == entry.name)
       return &entry;
   return nullptr;
+}
+
+// The palette's entry of a colour, for the name a report gives it.
+const NamedColour &Named(const Colour &colour) {
+  for (const NamedColour &entry : PALETTE)
+    if (entry.colour.r == colour.r && entry.colour.g == colour.g && entry.colour.b == colour.b)
+      return entry;
+  std::abort(); // every colour the game draws is in the palette
 }
 
 // A screen pixel shows a palette colour give or take the rounding of the X server's visual.
@@ -237,8 +233,8 @@ int Shift(const char *beforePath, const char *afterPath, int keepOut) {
   return 0;
 }
 
-// Half the engine's 45 degree vertical field of view, in radians.
-const double HALF_VIEW_ANGLE = 22.5 / 180.0 * 3.141592653589793;
+// Half the engine's vertical field of view, in radians.
+const double HALF_VIEW_ANGLE = FIELD_OF_VIEW / 360.0 * M_PI;
 
 struct Creature {
   int x, y, strength;
@@ -264,7 +260,7 @@ bool ReadWorld(const char *path, World *world) {
     if (kind == "settings") {
       fields >> world->xSize >> world->ySize >> world->zoom >> world->entities >> world->speed;
       haveSettings = static_cast<bool>(fields) && world->xSize >= 0 && world->ySize >= 0 &&
-                     world->xSize <= 250 && world->ySize <= 250;
+                     world->xSize <= MAP_DIM && world->ySize <= MAP_DIM;
       world->rows.assign(haveSettings ? world->ySize : 0, std::string());
     } else if (kind == "enemies") {
       fields >> world->enemies;
@@ -302,20 +298,19 @@ int Frame(const char *shotPath, const char *worldPath, double camX, double camY)
     std::fprintf(stderr, "cannot read the world in %s\n", worldPath);
     return 2;
   }
-  // The 45 degree vertical field of view at distance ZOOM spans the screen height; the horizontal
+  // The vertical field of view at distance ZOOM spans the screen height; the horizontal
   // scale is the same because the projection uses the screen's aspect.
   const double pixelsPerUnit = image.height / 2.0 / (std::tan(HALF_VIEW_ANGLE) * world.zoom);
   const double centreX = image.width / 2.0;
   const double centreY = image.height / 2.0;
   const double markerHalf = CELL_SIZE / 4 * pixelsPerUnit + 2;
   // A board with no enemy left is drawn in the other floor and player colours.
-  const NamedColour floor = world.enemies > 0 ? NamedColour{"FLOOR_GREY", FLOOR_GREY}
-                                              : NamedColour{"FLOOR_LIGHT_BLUE", FLOOR_LIGHT_BLUE};
-  const NamedColour player =
-      world.enemies > 0 ? NamedColour{"PLAYER_GREY", PLAYER_GREY} : NamedColour{"PLAYER_RED", PLAYER_RED};
-  const NamedColour wall = {"BLACK", BLACK};
-  const NamedColour food = {"FOOD_BROWN", FOOD_BROWN};
-  const NamedColour enemy = {"ENEMY_GREEN", ENEMY_GREEN};
+  const bool cleared = BoardCleared(world.enemies);
+  const NamedColour &floor = Named(cleared ? FLOOR_LIGHT_BLUE : FLOOR_GREY);
+  const NamedColour &player = Named(cleared ? PLAYER_RED : PLAYER_GREY);
+  const NamedColour &wall = Named(BLACK);
+  const NamedColour &food = Named(FOOD_BROWN);
+  const NamedColour &enemy = Named(ENEMY_GREEN);
   int checked = 0;
   int wrong = 0;
 
@@ -353,10 +348,10 @@ int Frame(const char *shotPath, const char *worldPath, double camX, double camY)
   for (const Creature &creature : world.creatures) {
     const double wx = CELL_SIZE * creature.x + camX;
     const double wy = CELL_SIZE * creature.y + camY;
-    if (creature.strength < 0 || onPlayer(wx, wy))
+    if (IsSpent(creature.strength) || onPlayer(wx, wy))
       continue;
     const int before = checked;
-    probe(wx, wy, creature.strength > 4 ? enemy : food, "creature", creature.x, creature.y);
+    probe(wx, wy, IsEnemy(creature.strength) ? enemy : food, "creature", creature.x, creature.y);
     creaturesSeen += checked - before;
   }
   // Nothing lies outside the grid: the screen beyond its edges is black.

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "tests/support/world_reset.h"
 #include "world/world.h"
 
 namespace {
@@ -33,7 +32,7 @@ void SetScene(int scene) {
     PutCreature(2, 5, 7);
     PutCreature(7, 1, 9);
     // Out of play: not drawn.
-    PutCreature(5, 2, -1);
+    PutCreature(5, 2, SPENT_STRENGTH);
     NUMBER_ENEMIES = 2;
   } else {
     // No enemy left: light blue floor, red player, at the grid's corner with black beyond.

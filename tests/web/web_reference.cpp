@@ -1,6 +1,6 @@
 // The native side of the browser tests: the shared facts the tests compare against (palette, key codes,
-// title) and the scenes of scenes.cpp drawn by the engine in the headless EGL context. Usage: web_reference
-// facts            prints them as JSON
+// title, the enemy strength and the projection) and the scenes of scenes.cpp drawn by the engine in the
+// headless EGL context. Usage: web_reference facts            prints them as JSON
 //        web_reference frame SCENE W H  writes the frame's RGBA rows, bottom row first, to standard output
 #include <cstdio>
 #include <cstdlib>
@@ -19,24 +19,22 @@
 
 namespace {
 
-void PrintColour(const char *name, const Colour &colour, bool last = false) {
-  std::printf("    \"%s\": [%d, %d, %d]%s\n", name, ChannelByte(colour.r), ChannelByte(colour.g),
-              ChannelByte(colour.b), last ? "" : ",");
-}
-
 int PrintFacts() {
   std::printf("{\n  \"title\": \"%s\",\n  \"colours\": {\n", QUORVALE_WINDOW_TITLE);
-  PrintColour("BLACK", BLACK);
-  PrintColour("FLOOR_GREY", FLOOR_GREY);
-  PrintColour("FLOOR_LIGHT_BLUE", FLOOR_LIGHT_BLUE);
-  PrintColour("PLAYER_GREY", PLAYER_GREY);
-  PrintColour("PLAYER_RED", PLAYER_RED);
-  PrintColour("FOOD_BROWN", FOOD_BROWN);
-  PrintColour("ENEMY_GREEN", ENEMY_GREEN, true);
+  const std::size_t count = sizeof PALETTE / sizeof PALETTE[0];
+  for (std::size_t i = 0; i < count; ++i) {
+    const Colour &colour = PALETTE[i].colour;
+    std::printf("    \"%s\": [%d, %d, %d]%s\n", PALETTE[i].name, ChannelByte(colour.r), ChannelByte(colour.g),
+                ChannelByte(colour.b), i + 1 < count ? "," : "");
+  }
   std::printf(
       "  },\n  \"keys\": {\"KEY_A\": %d, \"KEY_D\": %d, \"KEY_S\": %d, \"KEY_W\": %d, \"KEY_ESCAPE\": %d,\n",
       KEY_A, KEY_D, KEY_S, KEY_W, KEY_ESCAPE);
-  std::printf("    \"KEY_RIGHT\": %d, \"KEY_NUMPAD6\": %d}\n}\n", KEY_RIGHT, KEY_NUMPAD6);
+  std::printf("    \"KEY_RIGHT\": %d, \"KEY_NUMPAD6\": %d},\n", KEY_RIGHT, KEY_NUMPAD6);
+  std::printf("  \"foodMaxStrength\": %d,\n  \"fieldOfView\": %.9g,\n  \"nearPlane\": %.9g,\n  \"farPlane\": "
+              "%.9g\n}\n",
+              FOOD_MAX_STRENGTH, static_cast<double>(FIELD_OF_VIEW), static_cast<double>(NEAR_PLANE),
+              static_cast<double>(FAR_PLANE));
   return 0;
 }
 

@@ -226,8 +226,8 @@ function expectColour(pixel, colour, what) {
 }
 
 // Pixels per world unit on a canvas height pixels high at viewing distance zoom: the view spans
-// tan(22.5 degrees) * zoom from centre to top.
-const pixelsPerUnit = (height, zoom) => height / 2 / (Math.tan(Math.PI / 8) * zoom);
+// tan(half the field of view) * zoom from centre to top.
+const pixelsPerUnit = (height, zoom) => height / 2 / (Math.tan((facts.fieldOfView / 360) * Math.PI) * zoom);
 
 // The marker's extent through the canvas centre, in pixels: [width, height].
 async function markerSize(page, width, height, colour) {
@@ -293,7 +293,7 @@ function openStartWorld() {
   for (let y = 2; y <= 60; y++) candidates.push([16, y, 3, 2, 10]);
   return findWorld(setupsOf(candidates), (world) =>
     [0, 1, 2, 3, 4, 5].every((x) => world.floor(x, 0)) &&
-    world.creatures.every((c) => c.x > 7 || c.y > 2) && world.creatures.some((c) => c.strength > 4));
+    world.creatures.every((c) => c.x > 7 || c.y > 2) && world.creatures.some((c) => c.strength > facts.foodMaxStrength));
 }
 
 // --- Scenarios
@@ -383,7 +383,7 @@ async function scenarioLost() {
   const candidates = [];
   for (let x = 2; x <= 8; x++) for (let y = 1; y <= 6; y++) candidates.push([x, y, 3, 2, 10]);
   const setup = findWorld(setupsOf(candidates), (world) =>
-    world.floor(0, 0) && world.creatures.some((c) => c.x === 1 && c.y === 0 && c.strength > 4));
+    world.floor(0, 0) && world.creatures.some((c) => c.x === 1 && c.y === 0 && c.strength > facts.foodMaxStrength));
   const browser = await launch();
   const url = await serve(env('QUORVALE_WEB_PAGE'));
   const page = await newPage(browser, W, H);
@@ -444,10 +444,10 @@ async function scenarioSettings() {
     await restartGame(page, zoom >= 1 && zoom <= 100);
     const shown = await formValues(page);
     expect(shown === used, `typed ${typed.join(' ')}: the form shows ${shown}, not ${used}`);
-    // The frame follows the settings in use: the marker's size gives the viewing distance; outside 1
-    // to 100 the frame is black.
+    // The frame follows the settings in use: the marker's size gives the viewing distance; outside the
+    // near and far planes the frame is black.
     const centre = await canvasPixel(page, W >> 1, H >> 1);
-    if (zoom >= 1 && zoom <= 100) {
+    if (zoom > facts.nearPlane && zoom <= facts.farPlane) {
       const colour = used.split(' ')[3] === '0' ? C.PLAYER_RED : C.PLAYER_GREY;
       expectColour(centre, colour, `the player with ${used}`);
       const [markerW] = await markerSize(page, W, H, colour);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/world_reset.h"
 #include "world/world.h"
 
 namespace {
@@ -118,6 +117,9 @@ TEST(GeneratorLimits, SequenceThatOnlyHitsTheStartCellStillFinishes) {
     EXPECT_EQ(entities[i].y, expected[i][1]) << "slot " << i;
   }
   EXPECT_EQ(NUMBER_ENEMIES, 2);
+  // Nine for the grid, then two a draw: each slot gives up after 100000 refused attempts and takes the
+  // first free cell on the next one, and counts its attempts afresh.
+  EXPECT_EQ(draws, 9u + 4u * 2u * 100001u);
 }
 
 } // namespace

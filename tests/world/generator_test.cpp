@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_folder.h"
-#include "tests/support/world_reset.h"
 #include "world/world.h"
 
 namespace {
@@ -55,7 +54,7 @@ TEST_P(Generator, PlacesCreaturesOnDistinctFreeFloorCells) {
     EXPECT_EQ(map[creature.x][creature.y], CELL_FLOOR) << "slot " << i;
     EXPECT_TRUE(taken.insert({creature.x, creature.y}).second) << "slot " << i << " shares a cell";
     EXPECT_EQ(creature.strength, 10 * i / NUMBER_ENTITIES) << "slot " << i;
-    enemies += creature.strength > 4;
+    enemies += IsEnemy(creature.strength);
   }
   EXPECT_EQ(enemies, NUMBER_ENTITIES / 2);
   EXPECT_EQ(NUMBER_ENEMIES, enemies);

@@ -1,10 +1,10 @@
 // Input: movement from the key table with the edge and wall tests, and meetings with creatures.
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "tests/support/world_reset.h"
 #include "world/keys.h"
 #include "world/world.h"
 
@@ -16,7 +16,7 @@ constexpr int KP2 = KEY_NUMPAD2, KP4 = KEY_NUMPAD4, KP6 = KEY_NUMPAD6, KP8 = KEY
 constexpr int UP = KEY_UP, RIGHT = KEY_RIGHT;
 
 // The single-precision step of PCSpeed 10, widened as the rules widen it.
-const double STEP = static_cast<double>(static_cast<float>(10 * 0.001));
+const double STEP = static_cast<double>(static_cast<float>(10 * SPEED_SCALE));
 
 class Rules : public testing::Test {
 protected:
@@ -105,6 +105,49 @@ TEST_F(Rules, OuterEdgesStopThePlayerStrictlyInside) {
   EXPECT_GT(PlayerY(), 0.3 - STEP);
 }
 
+// Steps that end exactly on an outer edge, and one that ends a rounding error inside the far edge while
+// its end cell rounds to the first cell beyond the grid (both found by a search over sizes and speeds):
+// each is refused, by the edge test or by the grid's bounds, though the table holds floor beyond.
+TEST_F(Rules, StepsOntoTheGridsEdgesAreRefused) {
+  // The camera's step of PCSpeed 1 and 200 (the camera moves against the player).
+  const double step1 = static_cast<float>(1 * SPEED_SCALE);
+  const double step200 = static_cast<float>(200 * SPEED_SCALE);
+  const double farEdge1 = -1 * CELL_SIZE + HALF_CELL;
+  const double farEdge81 = -81 * CELL_SIZE + HALF_CELL;
+  const double pastByRounding = std::nextafter(farEdge1 + step1, 1.0);
+  const struct {
+    const char *what;
+    int key;
+    bool alongX;
+    int size, speed;
+    double step, camera;
+    int endCell;
+  } cases[] = {
+      {"on the near edge, x", A, true, 10, 1, step1, HALF_CELL - step1, 0},
+      {"on the near edge, y", S, false, 10, 1, step1, HALF_CELL - step1, 0},
+      {"on the far edge, x", D, true, 81, 200, -step200, farEdge81 + step200, 80},
+      {"on the far edge, y", W, false, 81, 200, -step200, farEdge81 + step200, 80},
+      {"inside the far edge, cell beyond, x", D, true, 1, 1, -step1, pastByRounding, 1},
+      {"inside the far edge, cell beyond, y", W, false, 1, 1, -step1, pastByRounding, 1},
+  };
+  for (const auto &c : cases) {
+    SetUp();
+    X_SIZE = Y_SIZE = c.size;
+    for (int x = 0; x <= c.size; ++x)
+      for (int y = 0; y <= c.size; ++y)
+        map[x][y] = CELL_FLOOR;
+    PCSpeed = c.speed;
+    const double end = c.camera + c.step;
+    const double edge = c.step > 0 ? HALF_CELL : -c.size * CELL_SIZE + HALF_CELL;
+    ASSERT_TRUE(c.endCell == c.size ? end > edge : end == edge) << c.what;
+    ASSERT_EQ(PlayerCell(c.camera, c.step), c.endCell) << c.what;
+    cam.position.set(c.alongX ? c.camera : 0, c.alongX ? 0 : c.camera, 0);
+    Hold({c.key}, 1);
+    EXPECT_EQ(cam.position.x, c.alongX ? c.camera : 0) << c.what;
+    EXPECT_EQ(cam.position.y, c.alongX ? 0 : c.camera) << c.what;
+  }
+}
+
 TEST_F(Rules, WallAheadStopsThePlayerInTheLastFreeCell) {
   map[1][0] = CELL_WALL;
   Hold({D}, 50);
@@ -167,7 +210,8 @@ TEST_F(Encounters, FoodMakesThePlayerStrongerAndDisappears) {
   PlacePlayer(0.2, 0.0);
   Input();
   EXPECT_EQ(PCStrength, 1);
-  EXPECT_EQ(entities[0].strength, -1);
+  EXPECT_EQ(SPENT_STRENGTH, -1) << "the mark the world printer and the tests' worlds show";
+  EXPECT_EQ(entities[0].strength, SPENT_STRENGTH);
   Input();
   EXPECT_EQ(PCStrength, 1) << "a creature is met once";
 }
@@ -179,7 +223,7 @@ TEST_F(Encounters, EnemyOfEqualStrengthIsDefeatedAStrongerOneEndsTheGame) {
   EXPECT_EQ(NUMBER_ENEMIES, 0);
   EXPECT_FALSE(bQuit);
   EXPECT_EQ(PCStrength, 5);
-  EXPECT_EQ(entities[1].strength, -1);
+  EXPECT_EQ(entities[1].strength, SPENT_STRENGTH);
 
   SetUp();
   PCStrength = 4;
@@ -197,7 +241,7 @@ TEST_F(Encounters, LosingFrameStillSettlesTheRemainingSlots) {
   Input();
   EXPECT_TRUE(bQuit);
   EXPECT_EQ(PCStrength, 1);
-  EXPECT_EQ(entities[1].strength, -1);
+  EXPECT_EQ(entities[1].strength, SPENT_STRENGTH);
 }
 
 TEST_F(Encounters, MeetingNeedsThePlayerStrictlyInsideTheCreaturesCell) {

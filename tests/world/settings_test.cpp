@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_folder.h"
-#include "tests/support/world_reset.h"
 #include "world/world.h"
 
 namespace {
@@ -65,6 +64,34 @@ TEST(SettingsFile, SpeedLineReadsExactlyAsAtoiWithinRange) {
     folder.Write("setup.txt", std::string("1\n1\n1\n1\n") + line + "\n");
     LoadGameModules();
     EXPECT_EQ(PCSpeed, std::atoi(line)) << "line \"" << line << "\"";
+  }
+}
+
+// Each clamped line at its limits and one past them (the README's ranges: sizes 0 to 250, creatures 0
+// to 50), the other lines in range; ZOOM and PCSpeed have no limits.
+TEST(SettingsFile, EachClampHoldsExactlyAtItsLimits) {
+  const struct {
+    const char *name;
+    int line;
+    int *setting;
+    int low, high;
+  } clamps[] = {{"X_SIZE", 0, &X_SIZE, 0, 250},
+                {"Y_SIZE", 1, &Y_SIZE, 0, 250},
+                {"NUMBER_ENTITIES", 3, &NUMBER_ENTITIES, 0, 50}};
+  TempFolder folder;
+  for (const auto &clamp : clamps) {
+    const int l = clamp.low, h = clamp.high;
+    const int cases[][2] = {{l - 1, l}, {l, l},     {l + 1, l + 1}, {h - 1, h - 1},
+                            {h, h},     {h + 1, h}, {INT_MIN, l},   {INT_MAX, h}};
+    for (const auto &c : cases) {
+      ResetWorld();
+      std::string lines[5] = {"7", "7", "7", "7", "7"};
+      lines[clamp.line] = std::to_string(c[0]);
+      folder.Write("setup.txt",
+                   lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n" + lines[3] + "\n" + lines[4] + "\n");
+      LoadGameModules();
+      EXPECT_EQ(*clamp.setting, c[1]) << clamp.name << " read from " << c[0];
+    }
   }
 }
 
