@@ -41,11 +41,6 @@ start_game() {
   desktop_launch
 }
 
-# one_line TEXT / one_line_file FILE: exactly one line, and not a blank one (an empty output printed
-# with a newline is one line too).
-one_line() { [[ $1 =~ [^[:space:]] ]] && [[ $1 != *$'\n'* ]]; }
-one_line_file() { [ "$(wc -l <"$1")" -eq 1 ] && grep -q '[^[:space:]]' "$1"; }
-
 # expect_geometry WINDOW: the window covers the whole screen.
 expect_geometry() {
   local geometry

@@ -44,7 +44,7 @@ expect_refusal() {
   shift
   timeout 20 "$@" >"$tmp/out.txt" 2>"$tmp/err.txt"
   status=$?
-  if [ $status -ne 0 ] && [ ! -s "$tmp/out.txt" ] && [ "$(wc -l <"$tmp/err.txt")" -eq 1 ]; then
+  if [ $status -ne 0 ] && [ ! -s "$tmp/out.txt" ] && one_line_file "$tmp/err.txt"; then
     desktop_pass "$what: exit $status, '$(cat "$tmp/err.txt")'"
   else
     desktop_fail "$what: exit $status, output '$(cat "$tmp/out.txt" "$tmp/err.txt")'"

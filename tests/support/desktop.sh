@@ -149,6 +149,11 @@ desktop_cleanup() {
 # desktop_log FILE: a log shown when the run fails.
 desktop_log() { desktop_logs+=("$1"); }
 
+# one_line TEXT / one_line_file FILE: exactly one line, and not a blank one (an empty output printed
+# with a newline is one line too).
+one_line() { [[ $1 =~ [^[:space:]] ]] && [[ $1 != *$'\n'* ]]; }
+one_line_file() { [ "$(wc -l <"$1")" -eq 1 ] && grep -q '[^[:space:]]' "$1"; }
+
 desktop_pass() { echo "ok    $*"; }
 
 # Prints why, the logs and the last screenshot's name, and ends the run with 1. The last screenshot is
