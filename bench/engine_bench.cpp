@@ -19,6 +19,7 @@
 #include "engine/render.h"
 #include "platform/headless/headless_context.h"
 #include "tests/support/temp_folder.h"
+#include "tests/web/scenes.h"
 #include "world/world.h"
 
 namespace {
@@ -64,23 +65,6 @@ void LayOutFloor(int size, int creatures) {
   }
 }
 
-// The game's own generator at the largest size, with as many creatures as it can hold; seeded as an
-// unseeded run starts, so it is the world the game makes first, the same in every benchmark.
-void LayOutGenerated() {
-  ClearWorld(MAP_DIM);
-  NUMBER_ENTITIES = MAX_ENTITIES;
-  srand(1);
-  InitMap();
-}
-
-// Every other cell a wall: no two floor cells side by side, so no run is longer than one cell.
-void LayOutCheckerboard() {
-  ClearWorld(MAP_DIM);
-  for (int x = 0; x < MAP_DIM; ++x)
-    for (int y = 0; y < MAP_DIM; ++y)
-      map[x][y] = (x + y) % 2 == 0 ? CELL_FLOOR : CELL_WALL;
-}
-
 // One frame as EngineCycle draws it, with the floor sent the given way.
 void Cycle(FloorQuads quads) {
   if (quads == FLOOR_BLOCKS) {
@@ -109,20 +93,7 @@ template <typename LayOut> void TimeFrames(benchmark::State &state, LayOut layOu
 // What no floor can beat: the clear and one floor-coloured quad a little larger than the screen.
 void LimitFrame(benchmark::State &state) {
   ClearWorld(0);
-  const float halfHeight = static_cast<float>(std::tan(PI / 8) * VIEW_DISTANCE) * 1.01f;
-  const float halfWidth = halfHeight * FRAME_WIDTH / FRAME_HEIGHT;
-  const auto frame = [&] {
-    glLoadIdentity();
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glBegin(GL_QUADS);
-    glColor3f(FLOOR_GREY.r, FLOOR_GREY.g, FLOOR_GREY.b);
-    glVertex3f(-halfWidth, -halfHeight, -VIEW_DISTANCE);
-    glVertex3f(halfWidth, -halfHeight, -VIEW_DISTANCE);
-    glVertex3f(halfWidth, halfHeight, -VIEW_DISTANCE);
-    glVertex3f(-halfWidth, halfHeight, -VIEW_DISTANCE);
-    glEnd();
-  };
+  const auto frame = [] { DrawLimitFrame(static_cast<float>(FRAME_WIDTH) / FRAME_HEIGHT); };
   frame();
   glFinish();
   for (auto _ : state) {
@@ -209,8 +180,8 @@ int main(int argc, char **argv) {
   Register("floor_100", LayOutFloorOf<100, 0>);
   Register("floor_250", LayOutFloorOf<250, 0>);
   Register("floor_250_creatures_50", LayOutFloorOf<250, 50>);
-  Register("generated_250", LayOutGenerated);
-  Register("checkerboard_250", LayOutCheckerboard);
+  Register("generated_250", SetGeneratedBenchWorld);
+  Register("checkerboard_250", SetCheckerboardBenchWorld);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf(

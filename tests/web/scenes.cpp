@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 
+#include "engine/engine.h"
+#include "engine/gl.h"
+#include "engine/palette.h"
 #include "world/world.h"
 
 namespace {
@@ -75,4 +78,20 @@ void SetCheckerboardBenchWorld() {
   for (int x = 0; x < MAP_DIM; ++x)
     for (int y = 0; y < MAP_DIM; ++y)
       map[x][y] = (x + y) % 2 == 0 ? CELL_FLOOR : CELL_WALL;
+}
+
+void DrawLimitFrame(float aspect) {
+  const float distance = 3;
+  const float halfHeight = static_cast<float>(ViewSlope() * distance) * 1.01f;
+  const float halfWidth = halfHeight * aspect;
+  glLoadIdentity();
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glBegin(GL_QUADS);
+  glColor3f(FLOOR_GREY.r, FLOOR_GREY.g, FLOOR_GREY.b);
+  glVertex3f(-halfWidth, -halfHeight, -distance);
+  glVertex3f(halfWidth, -halfHeight, -distance);
+  glVertex3f(halfWidth, halfHeight, -distance);
+  glVertex3f(-halfWidth, halfHeight, -distance);
+  glEnd();
 }

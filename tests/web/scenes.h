@@ -1,5 +1,6 @@
 // World states set directly, drawn by the engine both in the browser and in the native headless context so
-// that the two frames can be compared pixel for pixel.
+// that the two frames can be compared pixel for pixel; and the benchmark's worlds and limit frame, shared by
+// the desktop benchmark and the browser's.
 #pragma once
 
 constexpr int SCENE_COUNT = 2;
@@ -13,3 +14,6 @@ void SetBenchWorld(int size);
 // (its walls and creatures, as the game makes it at start) and a checkerboard of floor and wall.
 void SetGeneratedBenchWorld();
 void SetCheckerboardBenchWorld();
+// What no floor can beat: the clear and one floor-coloured quad a little larger than the view at the
+// benchmark's ZOOM of 3, for a frame of the given aspect. The caller presents or finishes it.
+void DrawLimitFrame(float aspect);

@@ -46,22 +46,8 @@ EMSCRIPTEN_KEEPALIVE void ProbeBenchWorld(int kind, int size) {
     SetBenchWorld(size);
 }
 
-// What no floor can beat: the clear and one floor-coloured quad a little larger than the canvas, at
-// the benchmark's ZOOM of 3.
 EMSCRIPTEN_KEEPALIVE void ProbeLimitFrame() {
-  const float distance = 3;
-  const float halfHeight = static_cast<float>(std::tan(PI / 8) * distance) * 1.01f;
-  const float halfWidth = halfHeight * frameAspect;
-  glLoadIdentity();
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glBegin(GL_QUADS);
-  glColor3f(FLOOR_GREY.r, FLOOR_GREY.g, FLOOR_GREY.b);
-  glVertex3f(-halfWidth, -halfHeight, -distance);
-  glVertex3f(halfWidth, -halfHeight, -distance);
-  glVertex3f(halfWidth, halfHeight, -distance);
-  glVertex3f(-halfWidth, halfHeight, -distance);
-  glEnd();
+  DrawLimitFrame(frameAspect);
   WebGlFlush();
 }
 
