@@ -26,8 +26,8 @@ TEST(SdlKeys, KeysThatIgnoreNumLock) {
       {SDLK_BACKSPACE, false, 0x08}, {SDLK_KP_PLUS, false, 0x6B},  {SDLK_SLASH, false, 0xBF},
   };
   for (const KeyCase &c : cases) {
-    EXPECT_EQ(WindowsKeyCode(c.key, false), c.expected) << SDL_GetKeyName(c.key);
-    EXPECT_EQ(WindowsKeyCode(c.key, true), c.expected) << SDL_GetKeyName(c.key);
+    EXPECT_EQ(WindowsKeyCode(c.key, SDL_SCANCODE_UNKNOWN, false), c.expected) << SDL_GetKeyName(c.key);
+    EXPECT_EQ(WindowsKeyCode(c.key, SDL_SCANCODE_UNKNOWN, true), c.expected) << SDL_GetKeyName(c.key);
   }
 }
 
@@ -46,16 +46,35 @@ TEST(SdlKeys, KeypadFollowsNumLock) {
       {SDLK_KP_PERIOD, true, 0x6E}, {SDLK_KP_PERIOD, false, 0x2E}, // Delete
   };
   for (const KeyCase &c : cases)
-    EXPECT_EQ(WindowsKeyCode(c.key, c.numLock), c.expected)
+    EXPECT_EQ(WindowsKeyCode(c.key, SDL_SCANCODE_UNKNOWN, c.numLock), c.expected)
         << SDL_GetKeyName(c.key) << (c.numLock ? " with" : " without") << " Num Lock";
 }
 
 // Letters and digits cover their whole ranges, each letter on its own code.
 TEST(SdlKeys, EveryLetterAndDigit) {
   for (SDL_Keycode key = SDLK_a; key <= SDLK_z; ++key)
-    EXPECT_EQ(WindowsKeyCode(key, false), 'A' + (key - SDLK_a)) << SDL_GetKeyName(key);
+    EXPECT_EQ(WindowsKeyCode(key, SDL_SCANCODE_UNKNOWN, false), 'A' + (key - SDLK_a)) << SDL_GetKeyName(key);
   for (SDL_Keycode key = SDLK_0; key <= SDLK_9; ++key)
-    EXPECT_EQ(WindowsKeyCode(key, false), '0' + (key - SDLK_0)) << SDL_GetKeyName(key);
+    EXPECT_EQ(WindowsKeyCode(key, SDL_SCANCODE_UNKNOWN, false), '0' + (key - SDLK_0)) << SDL_GetKeyName(key);
+}
+
+// A keycode the table does not know takes the code of its place on a US keyboard; one it knows
+// keeps its own code wherever it sits (the French Z in W's place is Z), and a place the table does
+// not know still gives 0.
+TEST(SdlKeys, UnknownKeycodesTakeTheirPlace) {
+  const struct {
+    SDL_Keycode key;
+    SDL_Scancode place;
+    int expected;
+  } cases[] = {
+      {0x446, SDL_SCANCODE_W, 'W'},  {0x3B1, SDL_SCANCODE_A, 'A'},          {0x5D3, SDL_SCANCODE_S, 'S'},
+      {0xE9, SDL_SCANCODE_2, '2'},   {0xF6, SDL_SCANCODE_SEMICOLON, 0xBA},  {SDLK_z, SDL_SCANCODE_W, 'Z'},
+      {SDLK_w, SDL_SCANCODE_Z, 'W'}, {SDLK_AMPERSAND, SDL_SCANCODE_1, '1'}, {0x446, SDL_SCANCODE_UNKNOWN, 0},
+      {0x446, SDL_SCANCODE_LALT, 0}, {SDLK_KP_4, SDL_SCANCODE_KP_4, 0x64},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(WindowsKeyCode(c.key, c.place, true), c.expected)
+        << "keycode " << c.key << " at " << SDL_GetScancodeName(c.place);
 }
 
 // Unknown keys give 0, which the shell does not record; nothing gives a code outside the table.
@@ -63,12 +82,12 @@ TEST(SdlKeys, UnknownKeysAreNotRecorded) {
   const SDL_Keycode unknown[] = {SDLK_UNKNOWN,   SDLK_LALT, SDLK_LGUI, SDLK_MENU,
                                  SDLK_AUDIOPLAY, SDLK_F24,  0x7fffffff};
   for (SDL_Keycode key : unknown)
-    EXPECT_EQ(WindowsKeyCode(key, true), 0) << key;
+    EXPECT_EQ(WindowsKeyCode(key, SDL_SCANCODE_UNKNOWN, true), 0) << key;
   for (SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN; scancode < SDL_NUM_SCANCODES;
        scancode = static_cast<SDL_Scancode>(scancode + 1)) {
     SDL_Keycode key = SDL_SCANCODE_TO_KEYCODE(scancode);
     for (bool numLock : {false, true}) {
-      int code = WindowsKeyCode(key, numLock);
+      int code = WindowsKeyCode(key, scancode, numLock);
       EXPECT_GE(code, 0);
       EXPECT_LT(code, 256);
     }
