@@ -1,6 +1,6 @@
 // Frames on a 1920x1080 headless frame: the limit (a clear and one quad over the whole screen), all-floor
-// grids of growing size, a generated world and a checkerboard, each with the floor sent in blocks as the
-// game draws it, in runs of a row, and cell by cell as before; at the end, the ratios that tell how close a
+// grids of growing size, a generated world and a checkerboard, each drawn as the game draws it, the floor
+// in blocks, and with every visible floor cell its own quad; at the end, the ratios that tell how close a
 // frame comes to the limit and whether it grows with the grid.
 #include <benchmark/benchmark.h>
 
@@ -16,7 +16,6 @@
 #include "engine/engine.h"
 #include "engine/gl.h"
 #include "engine/palette.h"
-#include "engine/render.h"
 #include "platform/headless/headless_context.h"
 #include "tests/support/temp_folder.h"
 #include "tests/web/scenes.h"
@@ -65,19 +64,20 @@ void LayOutFloor(int size, int creatures) {
   }
 }
 
-// One frame as EngineCycle draws it, with the floor sent the given way.
+// The two ways a frame is drawn: as the game draws it, and with the floor cell by cell.
+enum FloorQuads { FLOOR_BLOCKS, FLOOR_CELLS };
+
+// One frame as EngineCycle runs it, with the floor sent the given way.
 void Cycle(FloorQuads quads) {
   if (quads == FLOOR_BLOCKS) {
     EngineCycle();
   } else {
     Input();
-    RenderFrame(VisibleCells(), quads);
+    DrawCellByCellFrame();
   }
 }
 
-const char *QuadsName(FloorQuads quads) {
-  return quads == FLOOR_BLOCKS ? "blocks" : (quads == FLOOR_RUNS ? "runs" : "cells");
-}
+const char *QuadsName(FloorQuads quads) { return quads == FLOOR_BLOCKS ? "blocks" : "cells"; }
 
 template <typename LayOut> void TimeFrames(benchmark::State &state, LayOut layOut, FloorQuads quads) {
   layOut();
@@ -149,7 +149,7 @@ private:
 };
 
 void Register(const std::string &name, void (*layOut)()) {
-  for (const FloorQuads quads : {FLOOR_BLOCKS, FLOOR_RUNS, FLOOR_CELLS})
+  for (const FloorQuads quads : {FLOOR_BLOCKS, FLOOR_CELLS})
     benchmark::RegisterBenchmark(
         (name + "/" + QuadsName(quads)).c_str(),
         [layOut, quads](benchmark::State &state) { TimeFrames(state, layOut, quads); })
@@ -186,8 +186,8 @@ int main(int argc, char **argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf(
       "\nRatios of times per frame (ms) over the repetitions; the floor in blocks as the game draws it, "
-      "in runs of a row, and cell by cell as before:\n");
-  for (const FloorQuads quads : {FLOOR_BLOCKS, FLOOR_RUNS, FLOOR_CELLS}) {
+      "and cell by cell:\n");
+  for (const FloorQuads quads : {FLOOR_BLOCKS, FLOOR_CELLS}) {
     const std::string suffix = std::string("/") + QuadsName(quads);
     std::printf("-- %s\n", QuadsName(quads));
     reporter.PrintRatio("all-floor 250x250 / limit", "floor_250" + suffix, "limit");
@@ -197,9 +197,8 @@ int main(int argc, char **argv) {
   }
   std::printf("-- against cells\n");
   for (const char *world : {"floor_250", "generated_250", "checkerboard_250"})
-    for (const char *quads : {"blocks", "runs"})
-      reporter.PrintRatio((std::string(world) + " " + quads + " / cells").c_str(),
-                          std::string(world) + "/" + quads, std::string(world) + "/cells");
+    reporter.PrintRatio((std::string(world) + " blocks / cells").c_str(), std::string(world) + "/blocks",
+                        std::string(world) + "/cells");
   benchmark::Shutdown();
   HeadlessContextDestroy();
   return 0;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "world/settings.h"
 #include "world/world.h"
 
 // The projection EngineStart sets, in single precision as the frustum takes them: the vertical field of
@@ -11,6 +12,12 @@
 constexpr float FIELD_OF_VIEW = 45.0f;
 constexpr float NEAR_PLANE = 0.001f;
 constexpr float FAR_PLANE = 100.0f;
+// The whole numbers between the planes are the ZOOM values the settings' table calls visible.
+static_assert(SETTINGS[SETTING_ZOOM].range == RANGE_VISIBLE &&
+                  static_cast<float>(SETTINGS[SETTING_ZOOM].low - 1) <= NEAR_PLANE &&
+                  NEAR_PLANE < static_cast<float>(SETTINGS[SETTING_ZOOM].low) &&
+                  FAR_PLANE == static_cast<float>(SETTINGS[SETTING_ZOOM].high),
+              "the visible ZOOM range must follow the clipping planes");
 
 // Half the height the view spans at unit distance in front of the eye: tan of half the field of view.
 inline double ViewSlope() { return std::tan(FIELD_OF_VIEW / 360.0 * PI); }

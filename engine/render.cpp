@@ -72,13 +72,6 @@ void RenderFloorQuad(int firstX, int lastX, int firstY, int lastY) {
   glEnd();
 }
 
-void RenderFloorCells(const CellRange &cells) {
-  for (int x = cells.firstX; x <= cells.lastX; ++x)
-    for (int y = cells.firstY; y <= cells.lastY; ++y)
-      if (map[x][y] == CELL_FLOOR)
-        RenderFloorQuad(x, x, y, y);
-}
-
 // Whether cells first to last of row y are floor and no floor cell of the range adjoins them in the row.
 bool IsRun(const CellRange &cells, int first, int last, int y) {
   if ((first > cells.firstX && map[first - 1][y] == CELL_FLOOR) ||
@@ -90,10 +83,10 @@ bool IsRun(const CellRange &cells, int first, int last, int y) {
   return true;
 }
 
-// Each row's floor as one quad per unbroken run; stacked, the same run in the rows above joins it in
+// Each row's floor as one quad per unbroken run, with the same run in the rows above joined to it in
 // one rectangle. On a slow OpenGL a frame costs per primitive as much as per pixel, and llvmpipe fills
 // the tiles that one primitive covers whole fastest of all.
-void RenderFloorRuns(const CellRange &cells, bool stacked) {
+void RenderFloorBlocks(const CellRange &cells) {
   for (int y = cells.firstY; y <= cells.lastY; ++y) {
     int x = cells.firstX;
     while (x <= cells.lastX) {
@@ -104,9 +97,7 @@ void RenderFloorRuns(const CellRange &cells, bool stacked) {
       const int first = x;
       while (x < cells.lastX && map[x + 1][y] == CELL_FLOOR)
         ++x;
-      if (!stacked) {
-        RenderFloorQuad(first, x, y, y);
-      } else if (!(y > cells.firstY && IsRun(cells, first, x, y - 1))) { // else drawn with the row below
+      if (!(y > cells.firstY && IsRun(cells, first, x, y - 1))) { // else drawn with the row below
         int top = y;
         while (top < cells.lastY && IsRun(cells, first, x, top + 1))
           ++top;
@@ -169,17 +160,14 @@ void RenderEntity(float px, float py) {
 
 void Render() { RenderFrame(VisibleCells()); }
 
-void RenderFrame(const CellRange &floor, FloorQuads quads) {
+void RenderFrame(const CellRange &floor) {
   LoadOrientation();
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   glPushMatrix();
   TranslateByCamera();
-  if (quads == FLOOR_CELLS)
-    RenderFloorCells(floor);
-  else
-    RenderFloorRuns(floor, quads == FLOOR_BLOCKS);
+  RenderFloorBlocks(floor);
   glPopMatrix();
 
   SetColour(PLAYER_GREY);

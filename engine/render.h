@@ -9,18 +9,15 @@ struct CellRange {
   int lastY;
 };
 
-// How the floor goes to OpenGL: as the game draws it, in rectangles of floor cells, each the same
-// unbroken run of a row stacked over the rows it repeats in; one quad per unbroken run in a row; or one
-// quad per cell, the plain form that the others must match pixel for pixel.
-enum FloorQuads { FLOOR_BLOCKS, FLOOR_RUNS, FLOOR_CELLS };
-
 // Draws one frame; of the floor only the cells that can reach the screen are sent, in blocks.
 void Render();
 // Draws a half-cell square marker centred on (px, py) in the current colour and transform.
 void RenderEntity(float px, float py);
 
-// The frame of Render with the floor cells of the given range, which lies within GridCells().
-void RenderFrame(const CellRange &floor, FloorQuads quads = FLOOR_BLOCKS);
+// The frame of Render with the floor cells of the given range, which lies within GridCells(). The floor
+// goes to OpenGL in blocks: each unbroken run of floor cells in a row, stacked over the rows it repeats
+// in, is one quad, which covers exactly the pixels its cells would cover one by one.
+void RenderFrame(const CellRange &floor);
 // Every cell of the grid in use.
 CellRange GridCells();
 // The cells of the grid in use that can reach the screen under the projection EngineStart set,

@@ -1,4 +1,6 @@
 // LoadGameModules: the five settings of "setup.txt", one per line, parsed the way atoi does.
+#include "world/settings.h"
+
 #include "world/world.h"
 
 #include <climits>
@@ -29,7 +31,12 @@ int ParseSetting(const std::string &line) {
   return static_cast<int>(negative ? -magnitude : magnitude);
 }
 
-int Clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
+// The setting's range from the table, applied where the table says the loader clamps.
+int Limit(int value, const SettingFacts &setting) {
+  if (setting.range != RANGE_CLAMPED)
+    return value;
+  return value < setting.low ? setting.low : (value > setting.high ? setting.high : value);
+}
 
 } // namespace
 
@@ -40,13 +47,13 @@ void LoadGameModules() {
   // The reads are unconditional: on a short file the line reader decides what the buffer holds.
   std::string line;
   std::getline(file, line);
-  X_SIZE = Clamp(ParseSetting(line), 0, MAP_DIM);
+  X_SIZE = Limit(ParseSetting(line), SETTINGS[SETTING_X_SIZE]);
   std::getline(file, line);
-  Y_SIZE = Clamp(ParseSetting(line), 0, MAP_DIM);
+  Y_SIZE = Limit(ParseSetting(line), SETTINGS[SETTING_Y_SIZE]);
   std::getline(file, line);
-  ZOOM = static_cast<float>(ParseSetting(line));
+  ZOOM = static_cast<float>(Limit(ParseSetting(line), SETTINGS[SETTING_ZOOM]));
   std::getline(file, line);
-  NUMBER_ENTITIES = Clamp(ParseSetting(line), 0, MAX_ENTITIES);
+  NUMBER_ENTITIES = Limit(ParseSetting(line), SETTINGS[SETTING_NUMBER_ENTITIES]);
   std::getline(file, line);
-  PCSpeed = ParseSetting(line);
+  PCSpeed = Limit(ParseSetting(line), SETTINGS[SETTING_PCSPEED]);
 }

@@ -7,11 +7,33 @@
 #include "engine/engine.h"
 #include "engine/gl.h"
 #include "engine/palette.h"
+#include "engine/render.h"
 #include "world/world.h"
 
 namespace {
 
 void PutCreature(int x, int y, int strength) { entities[NUMBER_ENTITIES++] = Entity{x, y, strength}; }
+
+void SetColour(const Colour &colour) { glColor3f(colour.r, colour.g, colour.b); }
+
+void TranslateByCamera() {
+  glTranslatef(static_cast<float>(cam.position.x), static_cast<float>(cam.position.y),
+               static_cast<float>(cam.position.z));
+}
+
+void DrawFloorCell(int x, int y, float depth) {
+  const auto left = static_cast<float>(CELL_SIZE * x - HALF_CELL);
+  const auto right = static_cast<float>(CELL_SIZE * x + HALF_CELL);
+  const auto bottom = static_cast<float>(CELL_SIZE * y - HALF_CELL);
+  const auto top = static_cast<float>(CELL_SIZE * y + HALF_CELL);
+  glBegin(GL_QUADS);
+  SetColour(BoardCleared(NUMBER_ENEMIES) ? FLOOR_LIGHT_BLUE : FLOOR_GREY);
+  glVertex3f(left, bottom, depth);
+  glVertex3f(right, bottom, depth);
+  glVertex3f(right, top, depth);
+  glVertex3f(left, top, depth);
+  glEnd();
+}
 
 } // namespace
 
@@ -94,4 +116,31 @@ void DrawLimitFrame(float aspect) {
   glVertex3f(halfWidth, halfHeight, -distance);
   glVertex3f(-halfWidth, halfHeight, -distance);
   glEnd();
+}
+
+void DrawCellByCellFrame() {
+  glLoadIdentity();
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const float depth = -ZOOM;
+  const CellRange cells = VisibleCells();
+  glPushMatrix();
+  TranslateByCamera();
+  for (int x = cells.firstX; x <= cells.lastX; ++x)
+    for (int y = cells.firstY; y <= cells.lastY; ++y)
+      if (map[x][y] == CELL_FLOOR)
+        DrawFloorCell(x, y, depth);
+  glPopMatrix();
+  SetColour(BoardCleared(NUMBER_ENEMIES) ? PLAYER_RED : PLAYER_GREY);
+  RenderEntity(0, 0);
+  glPushMatrix();
+  TranslateByCamera();
+  for (int i = 0; i < NUMBER_ENTITIES; ++i) {
+    if (IsSpent(entities[i].strength))
+      continue;
+    SetColour(IsEnemy(entities[i].strength) ? ENEMY_GREEN : FOOD_BROWN);
+    RenderEntity(static_cast<float>(CELL_SIZE * entities[i].x),
+                 static_cast<float>(CELL_SIZE * entities[i].y));
+  }
+  glPopMatrix();
 }

@@ -1,6 +1,6 @@
 // World states set directly, drawn by the engine both in the browser and in the native headless context so
-// that the two frames can be compared pixel for pixel; and the benchmark's worlds and limit frame, shared by
-// the desktop benchmark and the browser's.
+// that the two frames can be compared pixel for pixel; and the benchmark's worlds, limit frame and
+// cell-by-cell frame, shared by the desktop benchmark and the browser's.
 #pragma once
 
 constexpr int SCENE_COUNT = 2;
@@ -17,3 +17,7 @@ void SetCheckerboardBenchWorld();
 // What no floor can beat: the clear and one floor-coloured quad a little larger than the view at the
 // benchmark's ZOOM of 3, for a frame of the given aspect. The caller presents or finishes it.
 void DrawLimitFrame(float aspect);
+// The frame Render draws, with every floor cell that can reach the screen sent as its own quad: what
+// the benchmarks hold the game's floor blocks against. For worlds seen straight from above, as the
+// benchmark's are.
+void DrawCellByCellFrame();

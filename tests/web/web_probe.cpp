@@ -51,11 +51,15 @@ EMSCRIPTEN_KEEPALIVE void ProbeLimitFrame() {
   WebGlFlush();
 }
 
-// One frame as the web shell runs it, the floor sent the given way (0 blocks, as the game sends it,
-// 1 runs of a row, 2 cell by cell as before).
+// One frame as the web shell runs it, the floor sent the given way: 0 in blocks, as the game sends it,
+// 1 cell by cell.
 EMSCRIPTEN_KEEPALIVE void ProbeCycleWith(int quads) {
-  Input();
-  RenderFrame(VisibleCells(), quads == 2 ? FLOOR_CELLS : (quads == 1 ? FLOOR_RUNS : FLOOR_BLOCKS));
+  if (quads == 1) {
+    Input();
+    DrawCellByCellFrame();
+  } else {
+    EngineCycle();
+  }
   WebGlFlush();
 }
 

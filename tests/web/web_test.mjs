@@ -22,7 +22,7 @@
 //   escape    a headed Chromium under Xvfb: a real Escape leaves full screen, the next ends the game
 //   firefox   Firefox ESR headed under Xvfb: the first frame, D moves, Escape ends the game
 //   bench     frame times at 1920x1080 of the limit scene and of all-floor, generated and checkerboard
-//             worlds, the floor in runs and cell by cell, and their ratios (a benchmark: prints, judges nothing)
+//             worlds, the floor in blocks and cell by cell, and their ratios (a benchmark: prints, judges nothing)
 // The environment (set by tests/web/CMakeLists.txt) names the built page, the probe page, the world
 // printer and the native reference. Every step has a deadline; the browser, the servers and the
 // temporary folders go on any exit.
@@ -1347,9 +1347,8 @@ async function scenarioBench() {
   const frames = Number(process.env.QUORVALE_WEB_BENCH_FRAMES || 100);
   const runs = Number(process.env.QUORVALE_WEB_BENCH_RUNS || 9);
   // The limit (a clear and one quad over the canvas), then each world with the floor in blocks as the
-  // game draws it, in runs of a row and cell by cell as before. World kinds: 0 all floor, 1 generated,
-  // 2 checkerboard.
-  const quadsNames = ['blocks', 'runs', 'cells'];
+  // game draws it and cell by cell. World kinds: 0 all floor, 1 generated, 2 checkerboard.
+  const quadsNames = ['blocks', 'cells'];
   const scenes = [{ name: 'limit', limit: true }];
   for (const [name, kind, size] of [['20x20', 0, 20], ['250x250', 0, 250], ['generated 250x250', 1, 250],
     ['checkerboard 250x250', 2, 250]]) {
@@ -1396,7 +1395,6 @@ async function scenarioBench() {
   }
   for (const world of ['250x250', 'generated 250x250', 'checkerboard 250x250']) {
     ratio(`${world} blocks / cells`, `${world} blocks`, `${world} cells`);
-    ratio(`${world} runs / cells`, `${world} runs`, `${world} cells`);
   }
 }
 
