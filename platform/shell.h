@@ -59,10 +59,19 @@ constexpr int SHELL_PAD_COUNT = 8;
 constexpr int SHELL_SOURCE_COUNT = SHELL_FIRST_PAD + SHELL_PAD_COUNT;
 inline unsigned short keyHolders[SHELL_KEY_COUNT];
 
-inline void ShellReleaseAllKeys() {
-  std::memset(keys, 0, sizeof keys);
-  std::memset(keyHolders, 0, sizeof keyHolders);
-}
+// The directions a finger or a pad steers in, as bits; the page's script uses the same values. Each
+// presses the movement key of the keyboard's W A S D, so every rule treats them alike; a diagonal
+// holds two, and right and left together hold both, as two keys held on the keyboard would.
+constexpr unsigned SHELL_RIGHT = 1;
+constexpr unsigned SHELL_LEFT = 2;
+constexpr unsigned SHELL_UP = 4;
+constexpr unsigned SHELL_DOWN = 8;
+constexpr int SHELL_DIRECTION_KEYS[] = {KEY_D, KEY_A, KEY_W, KEY_S}; // in the order of the bits
+
+// The directions each source held when every key was released, which it must let go of before they
+// steer again: a pad or a finger is read as a state, not as presses, and a direction held through the
+// focus loss would otherwise walk on at once, where a key held through it waits for its next press.
+inline unsigned directionsWaiting[SHELL_SOURCE_COUNT];
 
 // Sets or clears one source's hold of a key; keys[code] is then whether anyone holds it. A code
 // outside the table or a source past the last changes nothing.
@@ -74,26 +83,32 @@ inline void ShellHoldKey(int code, int source, bool down) {
   keys[code] = keyHolders[code] != 0;
 }
 
+inline void ShellReleaseAllKeys() {
+  for (int source = SHELL_FINGER; source < SHELL_SOURCE_COUNT; ++source)
+    for (int direction = 0; direction < 4; ++direction)
+      if (keyHolders[SHELL_DIRECTION_KEYS[direction]] & (1u << source))
+        directionsWaiting[source] |= 1u << direction;
+  std::memset(keys, 0, sizeof keys);
+  std::memset(keyHolders, 0, sizeof keyHolders);
+}
+
 // Lets go of everything one source holds (a pad unplugged), and of nothing the others hold.
 inline void ShellReleaseSource(int source) {
   for (int code = 0; code < SHELL_KEY_COUNT; ++code)
     ShellHoldKey(code, source, false);
+  if (source >= 0 && source < SHELL_SOURCE_COUNT)
+    directionsWaiting[source] = 0;
 }
 
-// The directions a finger or a pad steers in, as bits; the page's script uses the same values. Each
-// presses the movement key of the keyboard's W A S D, so every rule treats them alike; a diagonal
-// holds two, and right and left together hold both, as two keys held on the keyboard would.
-constexpr unsigned SHELL_RIGHT = 1;
-constexpr unsigned SHELL_LEFT = 2;
-constexpr unsigned SHELL_UP = 4;
-constexpr unsigned SHELL_DOWN = 8;
-
-// One source now holds exactly the movement keys of these directions.
+// One source now holds exactly the movement keys of these directions, less those it still holds
+// from before the last release of every key.
 inline void ShellSteer(int source, unsigned directions) {
-  ShellHoldKey(KEY_D, source, (directions & SHELL_RIGHT) != 0);
-  ShellHoldKey(KEY_A, source, (directions & SHELL_LEFT) != 0);
-  ShellHoldKey(KEY_W, source, (directions & SHELL_UP) != 0);
-  ShellHoldKey(KEY_S, source, (directions & SHELL_DOWN) != 0);
+  if (source < 0 || source >= SHELL_SOURCE_COUNT)
+    return;
+  directionsWaiting[source] &= directions;
+  for (int direction = 0; direction < 4; ++direction)
+    ShellHoldKey(SHELL_DIRECTION_KEYS[direction], source,
+                 (directions & ~directionsWaiting[source] & (1u << direction)) != 0);
 }
 
 // A gamepad's directions: its d-pad's (as direction bits), and its left stick's wherever the stick is

@@ -110,16 +110,6 @@ void PadAxis(const SDL_ControllerAxisEvent &event) {
   SteerWithPad(slot);
 }
 
-// With the keys, the pads let go too, and forget what they held: SDL passes on no press while the
-// window is away, so a d-pad held through the change waits for its next press, as a key does.
-void ReleaseEverything() {
-  ShellReleaseAllKeys();
-  for (Pad &pad : pads) {
-    pad.dpad = 0;
-    pad.stickRight = pad.stickDown = 0;
-  }
-}
-
 } // namespace
 
 void HandleEvent(const SDL_Event &event) {
@@ -133,7 +123,7 @@ void HandleEvent(const SDL_Event &event) {
     // SDL on X11 sends key-ups for held keys when the focus goes, but not every video driver
     // does; the release here does not depend on it.
     else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-      ReleaseEverything();
+      ShellReleaseAllKeys();
     else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_HIDDEN)
       windowHidden = true;
     else if (event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN ||

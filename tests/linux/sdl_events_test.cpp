@@ -268,11 +268,19 @@ TEST_F(SdlPads, LosingTheFocusReleasesThePadsKeys) {
   ASSERT_TRUE(keys[KEY_D] && keys[KEY_W]);
   HandleEvent(Window(SDL_WINDOWEVENT_FOCUS_LOST));
   EXPECT_FALSE(keys[KEY_D] || keys[KEY_W]);
-  // The pad's next press steers again; what was held through the loss waits for its own.
+  // What was held through the loss waits for its next press, as a key does; a new press steers.
   HandleEvent(Window(SDL_WINDOWEVENT_FOCUS_GAINED));
-  Button(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
-  EXPECT_TRUE(keys[KEY_S]);
+  Axis(pad, SDL_CONTROLLER_AXIS_LEFTY, -30000);
+  Button(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+  EXPECT_TRUE(keys[KEY_A]);
   EXPECT_FALSE(keys[KEY_D] || keys[KEY_W]);
+  Button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+  Button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+  EXPECT_TRUE(keys[KEY_D]);
+  EXPECT_FALSE(keys[KEY_W]);
+  Axis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+  Axis(pad, SDL_CONTROLLER_AXIS_LEFTY, -30000);
+  EXPECT_TRUE(keys[KEY_W]);
 }
 
 } // namespace

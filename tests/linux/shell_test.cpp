@@ -62,6 +62,18 @@ TEST(Shell, EachSourceLetsGoOfItsOwnHoldsOnly) {
   ShellSteer(SHELL_FINGER, SHELL_RIGHT);
   ShellSteer(SHELL_FINGER, 0);
   EXPECT_EQ(HeldKeys(), 0);
+
+  // A direction held through the release waits until it is let go; the others steer at once.
+  ShellSteer(SHELL_FIRST_PAD, SHELL_LEFT);
+  ShellReleaseAllKeys();
+  ShellSteer(SHELL_FIRST_PAD, SHELL_LEFT | SHELL_DOWN);
+  EXPECT_FALSE(keys[KEY_A]);
+  EXPECT_TRUE(keys[KEY_S]);
+  ShellSteer(SHELL_FIRST_PAD, SHELL_DOWN);
+  ShellSteer(SHELL_FIRST_PAD, SHELL_LEFT | SHELL_DOWN);
+  EXPECT_TRUE(keys[KEY_A]);
+  ShellReleaseSource(SHELL_FIRST_PAD);
+  EXPECT_EQ(HeldKeys(), 0);
 }
 
 TEST(Shell, APadSteersWithItsDpadAndItsStickPastHalfItsTravel) {
