@@ -186,16 +186,16 @@
     }
   }
 
-  // Each connected pad passes its d-pad and left stick on; a pad without the standard mapping has only
-  // its first two axes read. A pad gone since the last frame, and every pad while the page has no
-  // focus, passes nothing held, so that what it held is let go.
+  // Each connected pad passes its d-pad and left stick on, every frame; a pad without the standard
+  // mapping has only its first two axes read. A pad gone since the last frame passes nothing held, so
+  // that what it held is let go. When the page loses the focus the program releases the pads' keys
+  // with the others, and a direction held through it waits until it is let go.
   function pollGamepads() {
     if (!game || !game._WebPad || !playing) return;
     var pads = [];
     try {
       if (navigator.getGamepads) pads = navigator.getGamepads() || [];
     } catch (error) { /* gamepads refused to this frame: none */ }
-    var focused = document.hasFocus();
     var count = Math.max(pads.length, padsSteering.length);
     for (var i = 0; i < count; i++) {
       var pad = pads[i];
@@ -208,7 +208,7 @@
       var right = 0;
       var down = 0;
       var back = false;
-      if (connected && focused) {
+      if (connected) {
         if (pad.mapping === 'standard') {
           dpad = (padPressed(pad, PAD_RIGHT) ? 1 : 0) | (padPressed(pad, PAD_LEFT) ? 2 : 0) |
             (padPressed(pad, PAD_UP) ? 4 : 0) | (padPressed(pad, PAD_DOWN) ? 8 : 0);
