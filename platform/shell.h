@@ -42,7 +42,8 @@ constexpr int SHELL_DEPTH_BITS = 16;
 
 constexpr int SHELL_KEY_COUNT = static_cast<int>(sizeof keys / sizeof keys[0]);
 
-// Sets or clears one key; a code outside the table changes nothing.
+// Sets or clears one key, where the keyboard is all that presses keys (the Windows game); a code
+// outside the table changes nothing.
 inline void ShellSetKey(unsigned long long code, bool down) {
   if (code < static_cast<unsigned long long>(SHELL_KEY_COUNT))
     keys[code] = down;
