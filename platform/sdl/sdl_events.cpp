@@ -45,21 +45,21 @@ void SteerWithPad(int slot) {
 // SDL reports every pad present at start as added too. A pad the slots have no room for, or one that
 // will not open, steers nothing.
 void OpenPad(int deviceIndex) {
-  for (int slot = 0; slot < SHELL_PAD_COUNT; ++slot) {
-    if (pads[slot].controller != nullptr)
-      continue;
-    SDL_GameController *controller = SDL_GameControllerOpen(deviceIndex);
-    if (controller == nullptr)
-      return;
-    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
-    // Added twice (reported at start and again by the subsystem): one slot is enough.
-    if (PadSlot(id) >= 0) {
-      SDL_GameControllerClose(controller);
-      return;
-    }
-    pads[slot] = Pad{controller, id, 0, 0, 0};
+  int slot = 0;
+  while (slot < SHELL_PAD_COUNT && pads[slot].controller != nullptr)
+    ++slot;
+  if (slot == SHELL_PAD_COUNT)
+    return;
+  SDL_GameController *controller = SDL_GameControllerOpen(deviceIndex);
+  if (controller == nullptr)
+    return;
+  const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+  // Added twice (reported at start and again by the subsystem): one slot is enough.
+  if (PadSlot(id) >= 0) {
+    SDL_GameControllerClose(controller);
     return;
   }
+  pads[slot] = Pad{controller, id, 0, 0, 0};
 }
 
 void ClosePad(int slot) {
