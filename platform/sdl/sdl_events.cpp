@@ -1,5 +1,7 @@
-// The Linux shell's event handling: keys, focus, visibility and the requests to quit.
+// The Linux shell's event handling: keys, gamepads, focus, visibility and the requests to quit.
 #include "platform/sdl/sdl_events.h"
+
+#include <SDL_gamecontroller.h>
 
 #include "platform/sdl/sdl_keys.h"
 #include "platform/shell.h"
@@ -21,13 +23,106 @@ void RecordKey(const SDL_KeyboardEvent &event, bool down) {
   if (known) {
     const int before = pressedCode[place];
     if (down && before != 0 && before != code)
-      ShellSetKey(before, false);
+      ShellHoldKey(before, SHELL_KEYBOARD, false);
     if (!down && before != 0)
       code = before;
     pressedCode[place] = down ? code : 0;
   }
   if (code != 0)
-    ShellSetKey(code, down);
+    ShellHoldKey(code, SHELL_KEYBOARD, down);
+}
+
+// The open gamepads, one slot each, and what each holds: its d-pad (direction bits) and its left
+// stick, as the events last told. A slot's source is SHELL_FIRST_PAD plus its index.
+struct Pad {
+  SDL_GameController *controller;
+  SDL_JoystickID id;
+  unsigned dpad;
+  Sint16 stickRight;
+  Sint16 stickDown;
+};
+Pad pads[SHELL_PAD_COUNT];
+
+int PadSlot(SDL_JoystickID id) {
+  for (int slot = 0; slot < SHELL_PAD_COUNT; ++slot)
+    if (pads[slot].controller != nullptr && pads[slot].id == id)
+      return slot;
+  return -1;
+}
+
+void SteerWithPad(int slot) {
+  const Pad &pad = pads[slot];
+  const double travel = SDL_JOYSTICK_AXIS_MAX;
+  ShellSteer(SHELL_FIRST_PAD + slot,
+             ShellPadDirections(pad.dpad, pad.stickRight / travel, pad.stickDown / travel));
+}
+
+// SDL reports every pad present at start as added too. A pad the slots have no room for, or one that
+// will not open, steers nothing.
+void OpenPad(int deviceIndex) {
+  int slot = 0;
+  while (slot < SHELL_PAD_COUNT && pads[slot].controller != nullptr)
+    ++slot;
+  if (slot == SHELL_PAD_COUNT)
+    return;
+  SDL_GameController *controller = SDL_GameControllerOpen(deviceIndex);
+  if (controller == nullptr)
+    return;
+  const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+  // Added twice (reported at start and again by the subsystem): one slot is enough.
+  if (PadSlot(id) >= 0) {
+    SDL_GameControllerClose(controller);
+    return;
+  }
+  pads[slot] = Pad{controller, id, 0, 0, 0};
+}
+
+void ClosePad(int slot) {
+  SDL_GameControllerClose(pads[slot].controller);
+  pads[slot] = Pad{};
+  ShellReleaseSource(SHELL_FIRST_PAD + slot);
+}
+
+unsigned DpadDirection(Uint8 button) {
+  switch (button) {
+  case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+    return SHELL_RIGHT;
+  case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+    return SHELL_LEFT;
+  case SDL_CONTROLLER_BUTTON_DPAD_UP:
+    return SHELL_UP;
+  case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+    return SHELL_DOWN;
+  default:
+    return 0;
+  }
+}
+
+void PadButton(const SDL_ControllerButtonEvent &event, bool down) {
+  const int slot = PadSlot(event.which);
+  if (slot < 0)
+    return;
+  // Back (Select, View) is the pad's Escape.
+  if (down && event.button == SDL_CONTROLLER_BUTTON_BACK)
+    bQuit = true;
+  const unsigned direction = DpadDirection(event.button);
+  if (direction == 0)
+    return;
+  pads[slot].dpad = down ? pads[slot].dpad | direction : pads[slot].dpad & ~direction;
+  SteerWithPad(slot);
+}
+
+void PadAxis(const SDL_ControllerAxisEvent &event) {
+  const int slot = PadSlot(event.which);
+  if (slot < 0)
+    return;
+  if (event.axis == SDL_CONTROLLER_AXIS_LEFTX)
+    pads[slot].stickRight = event.value;
+  else if (event.axis == SDL_CONTROLLER_AXIS_LEFTY)
+    pads[slot].stickDown = event.value;
+  else
+    return;
+  SteerWithPad(slot);
 }
 
 void ReleaseAllKeys() {
@@ -64,7 +159,29 @@ void HandleEvent(const SDL_Event &event) {
   case SDL_KEYUP:
     RecordKey(event.key, false);
     break;
+  case SDL_CONTROLLERDEVICEADDED:
+    OpenPad(event.cdevice.which);
+    break;
+  case SDL_CONTROLLERDEVICEREMOVED: {
+    const int slot = PadSlot(event.cdevice.which);
+    if (slot >= 0)
+      ClosePad(slot);
+    break;
+  }
+  case SDL_CONTROLLERBUTTONDOWN:
+  case SDL_CONTROLLERBUTTONUP:
+    PadButton(event.cbutton, event.type == SDL_CONTROLLERBUTTONDOWN);
+    break;
+  case SDL_CONTROLLERAXISMOTION:
+    PadAxis(event.caxis);
+    break;
   default:
     break;
   }
+}
+
+void CloseGamepads() {
+  for (int slot = 0; slot < SHELL_PAD_COUNT; ++slot)
+    if (pads[slot].controller != nullptr)
+      ClosePad(slot);
 }

@@ -87,6 +87,9 @@ void HintWithoutSettings() {
 int main(int, char **) {
   if (!OpenDisplay())
     return 1;
+  // Gamepads, with SDL's own mappings and any in SDL_GAMECONTROLLERCONFIG. Without a joystick
+  // subsystem (no access to /dev/input) the keyboard alone plays, so a failure here is no failure.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
   // Created at the desktop's size as well as full screen: with no window manager, SDL leaves a
   // full-screen window at its creation size.
@@ -141,6 +144,7 @@ int main(int, char **) {
     }
   }
 
+  CloseGamepads();
   SDL_GL_MakeCurrent(window, nullptr);
   SDL_GL_DeleteContext(context);
   SDL_DestroyWindow(window);

@@ -1,6 +1,6 @@
 // The browser game's page: loads the program (quorvale.js), starts one instance of it per game on a
-// fresh canvas, keeps the picture letterboxed as the window changes shape, steers with a finger,
-// and runs the settings form, full screen and the status line.
+// fresh canvas, keeps the picture letterboxed as the window changes shape, steers with a finger and
+// with gamepads, and runs the settings form, full screen and the status line.
 'use strict';
 (function () {
   // The settings the last game used, as the five lines of setup.txt.
@@ -25,6 +25,7 @@
   var cellSize = 0.2;
   var byFinger = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
   var fingers = []; // the fingers down on the picture, in the order they came: { id, x, y }
+  var padSeen = false; // a gamepad has shown itself (browsers reveal one only once a button is pressed)
 
   function say(text) { statusLine.textContent = text; }
   function savedSettings() {
@@ -36,12 +37,14 @@
 
   function sayPlaying() {
     if (!playing) return;
+    var pad = padSeen ? ' The gamepad steers with its d-pad or left stick, and its Back button does what Escape does.' : '';
     if (byFinger) {
-      say('Hold a finger on the picture on the side you want to go (above, below, left, right or between); lift it to stop.');
+      say('Hold a finger on the picture on the side you want to go (above, below, left, right or between); lift it to stop.' +
+        pad.replace(' does what Escape does', ' ends the game'));
     } else if (document.fullscreenElement) {
-      say('Move with W A S D, or the keypad with Num Lock on; Escape leaves full screen, and Escape again ends the game.');
+      say('Move with W A S D, or the keypad with Num Lock on; Escape leaves full screen, and Escape again ends the game.' + pad);
     } else {
-      say('Move with W A S D, or the keypad with Num Lock on; Escape ends the game.');
+      say('Move with W A S D, or the keypad with Num Lock on; Escape ends the game.' + pad);
     }
   }
 
@@ -157,6 +160,71 @@
     }
   }
 
+  // --- Gamepads: asked for in every animation frame, before the game's frames run, since a page learns
+  // of a pad's buttons and axes only by asking (and the gamepadconnected event may come late or never)
+
+  // The standard mapping's d-pad buttons and its Back (Select, View) button, and the direction bits
+  // the program takes (platform/shell.h): right 1, left 2, up 4, down 8.
+  var PAD_UP = 12;
+  var PAD_DOWN = 13;
+  var PAD_LEFT = 14;
+  var PAD_RIGHT = 15;
+  var PAD_BACK = 8;
+  var padsSteering = []; // by the Gamepad API's index: passed on as connected in the last frame
+  var padBackHeld = []; // by index: Back was down in the last frame
+
+  function padPressed(pad, index) {
+    var button = pad.buttons && pad.buttons[index];
+    return Boolean(button && button.pressed);
+  }
+
+  function padBack() {
+    if (document.fullscreenElement || inFullScreen) {
+      if (document.fullscreenElement) document.exitFullscreen().catch(function () { /* already left */ });
+    } else if (game && game._WebBack) {
+      game._WebBack();
+    }
+  }
+
+  // Each connected pad passes its d-pad and left stick on, every frame; a pad without the standard
+  // mapping has only its first two axes read. A pad gone since the last frame passes nothing held, so
+  // that what it held is let go. When the page loses the focus the program releases the pads' keys
+  // with the others, and a direction held through it waits until it is let go.
+  function pollGamepads() {
+    if (!game || !game._WebPad || !playing) return;
+    var pads = [];
+    try {
+      if (navigator.getGamepads) pads = navigator.getGamepads() || [];
+    } catch (error) { /* gamepads refused to this frame: none */ }
+    var count = Math.max(pads.length, padsSteering.length);
+    for (var i = 0; i < count; i++) {
+      var pad = pads[i];
+      var connected = Boolean(pad && pad.connected !== false);
+      if (connected && !padSeen) {
+        padSeen = true;
+        sayPlaying();
+      }
+      var dpad = 0;
+      var right = 0;
+      var down = 0;
+      var back = false;
+      if (connected) {
+        if (pad.mapping === 'standard') {
+          dpad = (padPressed(pad, PAD_RIGHT) ? 1 : 0) | (padPressed(pad, PAD_LEFT) ? 2 : 0) |
+            (padPressed(pad, PAD_UP) ? 4 : 0) | (padPressed(pad, PAD_DOWN) ? 8 : 0);
+          back = padPressed(pad, PAD_BACK);
+        }
+        var axes = pad.axes || [];
+        right = Number(axes[0]) || 0;
+        down = Number(axes[1]) || 0;
+      }
+      if (connected || padsSteering[i]) game._WebPad(i, dpad, right, down);
+      padsSteering[i] = connected;
+      if (back && !padBackHeld[i]) padBack();
+      padBackHeld[i] = back;
+    }
+  }
+
   // --- One program instance per game
 
   // The page's state for whoever drives it (the tests): loading, playing, ended or failed, and how
@@ -183,6 +251,7 @@
     canvas = fresh;
     listenTo(canvas);
     fingers = [];
+    padsSteering = [];
     playing = false;
     setState('loading');
     say('Loading the game...');
@@ -192,6 +261,10 @@
 
     var module = {
       canvas: canvas,
+      // At the very start of each of the program's animation frames.
+      onAnimationFrame: function () {
+        if (game === module) pollGamepads();
+      },
       preRun: [function (instance) {
         // Without saved settings the game reads the repository's default setup.txt, built in.
         var text = savedSettings();

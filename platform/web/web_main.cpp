@@ -1,11 +1,10 @@
 // The browser game: the page's canvas drawn through the web GL layer, the key table kept from the
-// browser's key events and the page's finger steering, and one engine frame per animation frame.
+// browser's key events and the page's finger and gamepad steering, and one engine frame per
+// animation frame.
 // The page may make several instances of this program in turn (one per Restart); each is a process
 // of its own, with one EngineStart.
 #include <emscripten.h>
 #include <emscripten/html5.h>
-
-#include <cstring>
 
 #include "engine/engine.h"
 #include "platform/shell.h"
@@ -21,18 +20,6 @@ const char *const CANVAS = "#canvas";
 bool ended = false;
 // The page has made a newer instance: this one draws no more and listens to nothing.
 bool stopped = false;
-
-// What holds each key: the keyboard, or the finger (one horizontal and one vertical key at most), so
-// that a finger lifted never lets go of a key the keyboard still holds, nor the other way round.
-bool keyboardHeld[SHELL_KEY_COUNT];
-int fingerKeys[2];
-
-void UpdateKey(int code) {
-  if (code <= 0 || code >= SHELL_KEY_COUNT)
-    return;
-  const bool finger = fingerKeys[0] == code || fingerKeys[1] == code;
-  ShellSetKey(static_cast<unsigned long long>(code), keyboardHeld[code] || finger);
-}
 
 // The page shows its game-over line; the last frame stays on the canvas.
 void EndGame() {
@@ -75,9 +62,7 @@ EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent *event, void *) {
   if (code == 0)
     return EM_FALSE;
   const bool down = eventType == EMSCRIPTEN_EVENT_KEYDOWN;
-  if (code < SHELL_KEY_COUNT)
-    keyboardHeld[code] = down;
-  UpdateKey(code);
+  ShellHoldKey(code, SHELL_KEYBOARD, down);
   if (down && code == KEY_ESCAPE) {
     bQuit = true;
     EndGame();
@@ -89,8 +74,6 @@ EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent *event, void *) {
 // A key released while the page has no focus never reports its key-up, so every held key is let go.
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent *, void *) {
   ShellReleaseAllKeys();
-  std::memset(keyboardHeld, 0, sizeof keyboardHeld);
-  fingerKeys[0] = fingerKeys[1] = 0;
   return EM_FALSE;
 }
 
@@ -98,6 +81,11 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent *, void *) {
 EM_BOOL OnAnimationFrame(double, void *) {
   if (stopped)
     return EM_FALSE;
+  // The page reads the gamepads first (WebPad), so that the frames see what they hold now.
+  EM_ASM({
+    if (Module['onAnimationFrame'])
+      Module['onAnimationFrame']();
+  });
   if (!bQuit) {
     EngineCycle();
     WebGlFlush();
@@ -114,13 +102,29 @@ EM_BOOL OnAnimationFrame(double, void *) {
 // The page's finger steering: right and down are -1, 0 or 1 (left, none, right; up, none, down),
 // pressed through the same keys as the keyboard's W A S D, so every rule treats them alike.
 extern "C" EMSCRIPTEN_KEEPALIVE void WebSteer(int right, int down) {
-  const int previous[2] = {fingerKeys[0], fingerKeys[1]};
-  fingerKeys[0] = right > 0 ? KEY_D : right < 0 ? KEY_A : 0;
-  fingerKeys[1] = down > 0 ? KEY_S : down < 0 ? KEY_W : 0;
-  for (int code : previous)
-    UpdateKey(code);
-  for (int code : fingerKeys)
-    UpdateKey(code);
+  ShellSteer(SHELL_FINGER, (right > 0   ? SHELL_RIGHT
+                            : right < 0 ? SHELL_LEFT
+                                        : 0) |
+                               (down > 0   ? SHELL_DOWN
+                                : down < 0 ? SHELL_UP
+                                           : 0));
+}
+
+// The page's gamepads, read in every animation frame: pad is the Gamepad API's index, dpad the d-pad's
+// direction bits (SHELL_RIGHT 1, SHELL_LEFT 2, SHELL_UP 4, SHELL_DOWN 8), stickRight and stickDown the
+// left stick's axes (-1 to 1). A pad that is gone is passed as all zero, so that it lets go.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebPad(int pad, int dpad, double stickRight, double stickDown) {
+  if (pad < 0 || pad >= SHELL_PAD_COUNT)
+    return;
+  ShellSteer(SHELL_FIRST_PAD + pad, ShellPadDirections(static_cast<unsigned>(dpad), stickRight, stickDown));
+}
+
+// A pad's Back button, pressed while the page is not in full screen: the game ends, as on Escape.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebBack() {
+  if (stopped)
+    return;
+  bQuit = true;
+  EndGame();
 }
 
 // The page starts a new instance in place of this one: its frames and event handlers end here.

@@ -1,5 +1,9 @@
-// The Linux shell's event handling fed synthetic SDL events: keys, the focus, visibility, quitting.
+// The Linux shell's event handling fed synthetic SDL events: keys, the focus, visibility, quitting;
+// and SDL's virtual game controllers, their events coming through SDL's own queue.
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "platform/sdl/sdl_events.h"
 #include "platform/shell.h"
@@ -157,6 +161,197 @@ TEST_F(SdlEvents, HiddenFromMinimisedOrHiddenUntilShownAgain) {
     HandleEvent(Window(step.what));
     EXPECT_EQ(windowHidden, step.hidden) << "after window event " << static_cast<int>(step.what);
   }
+}
+
+// SDL's game-controller subsystem with no window (a window without the keyboard focus would get no
+// pad events) and virtual pads, which SDL maps as game controllers: their presses go through SDL's
+// queue into HandleEvent as a real pad's do.
+class SdlPads : public SdlEvents {
+protected:
+  void SetUp() override {
+    SdlEvents::SetUp();
+    ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+  }
+  void TearDown() override {
+    CloseGamepads();
+    for (SDL_Joystick *pad : attached)
+      SDL_JoystickClose(pad);
+    SDL_Quit();
+  }
+
+  // A virtual pad with every button and axis of a game controller, opened as a joystick to set its
+  // state; the game opens it when HandleEvent sees it added.
+  SDL_Joystick *Attach() {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Quorvale test pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    EXPECT_GE(index, 0) << SDL_GetError();
+    EXPECT_TRUE(SDL_IsGameController(index));
+    SDL_Joystick *pad = SDL_JoystickOpen(index);
+    EXPECT_NE(pad, nullptr) << SDL_GetError();
+    attached.push_back(pad);
+    Deliver();
+    return pad;
+  }
+
+  void Detach(SDL_Joystick *pad) {
+    const SDL_JoystickID id = SDL_JoystickInstanceID(pad);
+    for (int index = 0; index < SDL_NumJoysticks(); ++index)
+      if (SDL_JoystickGetDeviceInstanceID(index) == id) {
+        EXPECT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
+      }
+    Deliver();
+  }
+
+  void Button(SDL_Joystick *pad, SDL_GameControllerButton button, bool down) {
+    SDL_JoystickSetVirtualButton(pad, button, down ? 1 : 0);
+    Deliver();
+  }
+
+  void Axis(SDL_Joystick *pad, SDL_GameControllerAxis axis, Sint16 value) {
+    SDL_JoystickSetVirtualAxis(pad, axis, value);
+    Deliver();
+  }
+
+  // Every event SDL has for us, in order, as the game's loop hands them on. The virtual driver posts
+  // a new state on the next pump, so this is all there is to wait for.
+  static void Deliver() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+      HandleEvent(event);
+  }
+
+  std::vector<SDL_Joystick *> attached;
+};
+
+TEST_F(SdlPads, TheDpadPressesTheMovementKeysAndLettingGoReleasesThem) {
+  SDL_Joystick *pad = Attach();
+  const struct {
+    SDL_GameControllerButton button;
+    int key;
+  } directions[] = {{SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KEY_D},
+                    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, KEY_A},
+                    {SDL_CONTROLLER_BUTTON_DPAD_UP, KEY_W},
+                    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KEY_S}};
+  for (const auto &direction : directions) {
+    Button(pad, direction.button, true);
+    EXPECT_TRUE(keys[direction.key]) << "d-pad button " << direction.button;
+    Button(pad, direction.button, false);
+    EXPECT_FALSE(keys[direction.key]) << "d-pad button " << direction.button;
+  }
+  // A diagonal holds two keys; other buttons press nothing.
+  Button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+  Button(pad, SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+  Button(pad, SDL_CONTROLLER_BUTTON_A, true);
+  Button(pad, SDL_CONTROLLER_BUTTON_START, true);
+  EXPECT_TRUE(keys[KEY_D] && keys[KEY_W]);
+  EXPECT_FALSE(keys[KEY_A] || keys[KEY_S]);
+  Button(pad, SDL_CONTROLLER_BUTTON_DPAD_UP, false);
+  EXPECT_TRUE(keys[KEY_D]);
+  EXPECT_FALSE(keys[KEY_W]);
+  EXPECT_FALSE(bQuit);
+}
+
+TEST_F(SdlPads, TheLeftStickPressesPastHalfItsTravel) {
+  SDL_Joystick *pad = Attach();
+  const struct {
+    SDL_GameControllerAxis axis;
+    Sint16 value;
+    int key; // 0: none of the movement keys
+  } steps[] = {{SDL_CONTROLLER_AXIS_LEFTX, 16384, KEY_D},  {SDL_CONTROLLER_AXIS_LEFTX, 16383, 0},
+               {SDL_CONTROLLER_AXIS_LEFTX, 4000, 0},       {SDL_CONTROLLER_AXIS_LEFTX, -32768, KEY_A},
+               {SDL_CONTROLLER_AXIS_LEFTX, 0, 0},          {SDL_CONTROLLER_AXIS_LEFTY, 32767, KEY_S},
+               {SDL_CONTROLLER_AXIS_LEFTY, -3000, 0},      {SDL_CONTROLLER_AXIS_LEFTY, -20000, KEY_W},
+               {SDL_CONTROLLER_AXIS_LEFTY, 0, 0},          {SDL_CONTROLLER_AXIS_RIGHTX, 32767, 0},
+               {SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, 0}};
+  for (const auto &step : steps) {
+    Axis(pad, step.axis, step.value);
+    for (int key : {KEY_D, KEY_A, KEY_W, KEY_S})
+      EXPECT_EQ(keys[key], key == step.key)
+          << "axis " << step.axis << " at " << step.value << ", key " << key;
+  }
+  // Both axes past half: a diagonal.
+  Axis(pad, SDL_CONTROLLER_AXIS_LEFTX, -30000);
+  Axis(pad, SDL_CONTROLLER_AXIS_LEFTY, 30000);
+  EXPECT_TRUE(keys[KEY_A] && keys[KEY_S]);
+  EXPECT_FALSE(keys[KEY_D] || keys[KEY_W]);
+}
+
+TEST_F(SdlPads, BackEndsTheGame) {
+  SDL_Joystick *pad = Attach();
+  Button(pad, SDL_CONTROLLER_BUTTON_GUIDE, true);
+  Button(pad, SDL_CONTROLLER_BUTTON_B, true);
+  EXPECT_FALSE(bQuit);
+  Button(pad, SDL_CONTROLLER_BUTTON_BACK, true);
+  EXPECT_TRUE(bQuit);
+}
+
+TEST_F(SdlPads, HoldsOfEachPadAndOfTheKeyboardAreKeptApart) {
+  SDL_Joystick *first = Attach();
+  // A pad plugged in while the game runs steers at once.
+  SDL_Joystick *second = Attach();
+  Button(first, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+  Button(second, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+  Button(first, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+  EXPECT_TRUE(keys[KEY_D]) << "the second pad still holds right";
+  Button(second, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+  EXPECT_FALSE(keys[KEY_D]);
+
+  // A key held on the keyboard stays held when the pad lets go of it, and the other way round.
+  HandleEvent(Key(SDL_KEYDOWN, SDLK_d));
+  Axis(second, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  Axis(second, SDL_CONTROLLER_AXIS_LEFTX, 0);
+  EXPECT_TRUE(keys[KEY_D]) << "the keyboard still holds D";
+  Button(first, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+  HandleEvent(Key(SDL_KEYUP, SDLK_d));
+  EXPECT_TRUE(keys[KEY_D]) << "the pad still holds right";
+  Button(first, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+  EXPECT_FALSE(keys[KEY_D]);
+}
+
+TEST_F(SdlPads, APadUnpluggedLetsGoOfWhatItHeld) {
+  SDL_Joystick *pad = Attach();
+  SDL_Joystick *other = Attach();
+  HandleEvent(Key(SDL_KEYDOWN, SDLK_w));
+  Button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+  Axis(pad, SDL_CONTROLLER_AXIS_LEFTY, 32767);
+  Button(other, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+  ASSERT_TRUE(keys[KEY_D] && keys[KEY_S] && keys[KEY_A]);
+  Detach(pad);
+  EXPECT_FALSE(keys[KEY_D] || keys[KEY_S]);
+  EXPECT_TRUE(keys[KEY_W] && keys[KEY_A]) << "the keyboard's and the other pad's holds stay";
+  // The other pad goes on steering, and a pad plugged in again steers anew.
+  Button(other, SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+  EXPECT_FALSE(keys[KEY_A]);
+  SDL_Joystick *again = Attach();
+  Button(again, SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+  EXPECT_TRUE(keys[KEY_S]);
+}
+
+TEST_F(SdlPads, LosingTheFocusReleasesThePadsKeys) {
+  SDL_Joystick *pad = Attach();
+  Button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+  Axis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);
+  ASSERT_TRUE(keys[KEY_D] && keys[KEY_W]);
+  HandleEvent(Window(SDL_WINDOWEVENT_FOCUS_LOST));
+  EXPECT_FALSE(keys[KEY_D] || keys[KEY_W]);
+  // What was held through the loss waits for its next press, as a key does; a new press steers.
+  HandleEvent(Window(SDL_WINDOWEVENT_FOCUS_GAINED));
+  Axis(pad, SDL_CONTROLLER_AXIS_LEFTY, -30000);
+  Button(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+  EXPECT_TRUE(keys[KEY_A]);
+  EXPECT_FALSE(keys[KEY_D] || keys[KEY_W]);
+  Button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+  Button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+  EXPECT_TRUE(keys[KEY_D]);
+  EXPECT_FALSE(keys[KEY_W]);
+  Axis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+  Axis(pad, SDL_CONTROLLER_AXIS_LEFTY, -30000);
+  EXPECT_TRUE(keys[KEY_W]);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
-// The helpers every shell shares: the key table's range, releasing every key, the start aspect.
+// The helpers every shell shares: the key table's range, releasing every key, the holds of each
+// source of key presses, the pad's directions, the start aspect.
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include "platform/shell.h"
 #include "world/keys.h"
@@ -32,6 +35,67 @@ TEST(Shell, KeysInsideTheTableAreKeptAndOthersDropped) {
   EXPECT_EQ(HeldKeys(), 2);
   ShellReleaseAllKeys();
   EXPECT_EQ(HeldKeys(), 0);
+}
+
+TEST(Shell, EachSourceLetsGoOfItsOwnHoldsOnly) {
+  ShellReleaseAllKeys();
+  ShellHoldKey(KEY_D, SHELL_KEYBOARD, true);
+  ShellSteer(SHELL_FIRST_PAD, SHELL_RIGHT | SHELL_UP);
+  ShellSteer(SHELL_FIRST_PAD + 1, SHELL_UP);
+  ShellSteer(SHELL_FIRST_PAD, 0);
+  EXPECT_TRUE(keys[KEY_D]) << "the keyboard still holds D";
+  EXPECT_TRUE(keys[KEY_W]) << "the second pad still holds up";
+  ShellReleaseSource(SHELL_FIRST_PAD + 1);
+  EXPECT_FALSE(keys[KEY_W]);
+  EXPECT_EQ(HeldKeys(), 1);
+
+  // A source or a code past the table holds nothing.
+  ShellHoldKey(KEY_A, SHELL_SOURCE_COUNT, true);
+  ShellHoldKey(KEY_A, -1, true);
+  ShellHoldKey(SHELL_KEY_COUNT, SHELL_KEYBOARD, true);
+  ShellHoldKey(-1, SHELL_KEYBOARD, true);
+  EXPECT_EQ(HeldKeys(), 1);
+
+  // Releasing everything forgets who held what: a key the keyboard held before it does not come back
+  // when another source lets go of it.
+  ShellReleaseAllKeys();
+  ShellSteer(SHELL_FINGER, SHELL_RIGHT);
+  ShellSteer(SHELL_FINGER, 0);
+  EXPECT_EQ(HeldKeys(), 0);
+
+  // A direction held through the release waits until it is let go; the others steer at once.
+  ShellSteer(SHELL_FIRST_PAD, SHELL_LEFT);
+  ShellReleaseAllKeys();
+  ShellSteer(SHELL_FIRST_PAD, SHELL_LEFT | SHELL_DOWN);
+  EXPECT_FALSE(keys[KEY_A]);
+  EXPECT_TRUE(keys[KEY_S]);
+  ShellSteer(SHELL_FIRST_PAD, SHELL_DOWN);
+  ShellSteer(SHELL_FIRST_PAD, SHELL_LEFT | SHELL_DOWN);
+  EXPECT_TRUE(keys[KEY_A]);
+  ShellReleaseSource(SHELL_FIRST_PAD);
+  EXPECT_EQ(HeldKeys(), 0);
+}
+
+TEST(Shell, APadSteersWithItsDpadAndItsStickPastHalfItsTravel) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    unsigned dpad;
+    double right, down;
+    unsigned directions;
+  } cases[] = {{0, 0, 0, 0},
+               {SHELL_LEFT | SHELL_DOWN, 0, 0, SHELL_LEFT | SHELL_DOWN},
+               {16, 0, 0, 0}, // no direction bit
+               {0, 0.5, -0.5, 0},
+               {0, 0.51, 0, SHELL_RIGHT},
+               {0, -0.51, 0, SHELL_LEFT},
+               {0, 0, 0.51, SHELL_DOWN},
+               {0, 0, -1, SHELL_UP},
+               {0, 1, 1, SHELL_RIGHT | SHELL_DOWN},
+               {SHELL_LEFT, 1, 0, SHELL_LEFT | SHELL_RIGHT},
+               {SHELL_UP, nan, nan, SHELL_UP}};
+  for (const auto &c : cases)
+    EXPECT_EQ(ShellPadDirections(c.dpad, c.right, c.down), c.directions)
+        << "d-pad " << c.dpad << ", stick " << c.right << ", " << c.down;
 }
 
 TEST(Shell, AspectIsWidthOverHeightAndAZeroHeightIsSquare) {

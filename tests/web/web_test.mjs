@@ -10,6 +10,9 @@
 //   focus     held keys are let go when the page or the canvas loses focus
 //   pixels    the GL layer against the native renderer on the same world states; one draw call a frame
 //   command   scripts/web.sh, in a build folder of its own, serves the page and says where
+//   gamepad   pads from navigator.getGamepads (replaced by the test): d-pad, stick past half its travel, a
+//             diagonal, a key and two pads held apart, a pad without the standard mapping, unplugging,
+//             the focus, Back leaving full screen and ending the game
 //   touch     a phone (390x844 at ratio 3, touch): finger steering, lift, cancel, two fingers, a key held
 //             through a finger's lift, the panel; pinch and double tap; the README's phone screenshot
 //   deadzone  a finger just inside the dead zone stays, just outside walks, at viewing distances 3 and 20
@@ -866,6 +869,144 @@ async function scenarioTouch() {
   expect(zoom.scale > 1.2, `a pinch on the panel did not zoom the page (scale ${zoom.scale})`);
 }
 
+// Gamepads the page finds through navigator.getGamepads, set by the test as a pad's driver would: a
+// pad is { mapping, buttons: [{ pressed }], axes }, plugged into one of four indexes. Browsers build
+// no GamepadEvent around such an object, so the page must find them by polling.
+const TEST_PADS = `(() => {
+  const pads = [null, null, null, null];
+  window.testPads = {
+    plug(index, mapping) {
+      const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
+      pads[index] = { id: 'Test pad ' + index, index, connected: true, mapping, timestamp: 0, axes: [0, 0, 0, 0], buttons };
+    },
+    unplug(index) {
+      pads[index].connected = false;
+      pads[index] = null;
+    },
+    set(index, pressed, axes) {
+      pads[index].buttons.forEach((button, b) => { button.pressed = pressed.includes(b); button.value = button.pressed ? 1 : 0; });
+      axes.forEach((value, a) => { pads[index].axes[a] = value; });
+      pads[index].timestamp++;
+    },
+  };
+  Object.defineProperty(navigator, 'getGamepads', { value: () => pads.slice(), configurable: true });
+})();`;
+// The standard mapping's buttons the game reads, and two it does not.
+const PAD = { BACK: 8, UP: 12, DOWN: 13, LEFT: 14, RIGHT: 15, A: 0, START: 9 };
+
+async function scenarioGamepad() {
+  const W = 800;
+  const H = 500;
+  const browser = await launch();
+  const url = await serve(env('QUORVALE_WEB_PAGE'));
+  const page = await newPage(browser, W, H);
+  await page.send('Page.addScriptToEvaluateOnNewDocument', { source: TEST_PADS });
+  await openGame(page, url, roomyStartWorld());
+  const probe = startProbe(W, H);
+  const state = () => page.evaluate(() => document.getElementById('game').dataset.state);
+  const plug = (index, mapping) => page.evaluate((i, m) => window.testPads.plug(i, m), index, mapping);
+  const unplug = (index) => page.evaluate((i) => window.testPads.unplug(i), index);
+  const set = (index, pressed = [], axes = [0, 0]) =>
+    page.evaluate((i, p, a) => window.testPads.set(i, p, a), index, pressed, axes);
+  const padWalks = async (what, index, pressed, axes, moved) => {
+    const from = await worldAt(page, probe);
+    await set(index, pressed, axes);
+    return waitForMove(page, probe, from, what, moved);
+  };
+  const right = (shift) => shift.right > 5 && shift.up === 0;
+  // Back to about where the game started, with the pad's d-pad left, then down, so that the walks to
+  // the right stay on the screen's grid (a diagonal move into the grid's edge is refused whole).
+  const start = await worldAt(page, probe);
+  const backHome = async () => {
+    await set(0, [PAD.LEFT]);
+    await waitForMove(page, probe, start, 'the d-pad left', (s) => s.right < 20);
+    await set(0, [PAD.DOWN]);
+    await waitForMove(page, probe, start, 'the d-pad down', (s) => s.up < 20);
+    await set(0);
+    await expectStill(page, probe, 'the d-pad let go at the start');
+  };
+
+  expect(!/gamepad/.test(await statusLine(page)), `before any pad the status line says "${await statusLine(page)}"`);
+  await plug(0, 'standard');
+  await waitFor(page, 'the status line to tell of the pad', () => /gamepad/.test(document.getElementById('status').textContent));
+
+  // The d-pad: held, the player walks; let go, it stops; held again, it walks.
+  await padWalks('the d-pad right', 0, [PAD.RIGHT], [0, 0], right);
+  await set(0);
+  await expectStill(page, probe, 'the d-pad let go');
+  await padWalks('the d-pad right again', 0, [PAD.RIGHT], [0, 0], right);
+  // The left stick a little way from the centre stays; past half its travel it walks.
+  await set(0, [], [0.3, -0.4]);
+  await expectStill(page, probe, 'the stick a little to the right and up');
+  await padWalks('the stick far to the right', 0, [], [0.8, 0.3], right);
+  await set(0);
+  await expectStill(page, probe, 'the stick back at the centre');
+  // A diagonal, d-pad and stick together; other buttons do nothing.
+  await padWalks('the d-pad up and the stick right', 0, [PAD.UP, PAD.A, PAD.START], [1, 0],
+    (s) => s.right > 5 && s.up > 5);
+  await set(0, [PAD.A, PAD.START]);
+  await expectStill(page, probe, 'buttons other than the d-pad and Back');
+  await backHome();
+
+  // The keyboard's D stays held when the pad lets go of right, and the pad's right when D is let go.
+  await page.keyboard.down(KEY_D);
+  await padWalks('D and the d-pad right', 0, [PAD.RIGHT], [0, 0], right);
+  await set(0);
+  await waitForMove(page, probe, await worldAt(page, probe), 'D still held after the pad let go', right);
+  await set(0, [PAD.RIGHT]);
+  await page.keyboard.up(KEY_D);
+  await waitForMove(page, probe, await worldAt(page, probe), 'the pad still holding right after D', right);
+  await set(0);
+  await expectStill(page, probe, 'the pad and D let go');
+
+  // A second pad without the standard mapping: its buttons mean nothing, its first two axes steer.
+  // Each pad's holds are its own.
+  await plug(1, '');
+  await set(1, [PAD.RIGHT, PAD.UP, PAD.BACK], [0, 0]);
+  await expectStill(page, probe, 'the buttons of a pad without the standard mapping');
+  expect((await state()) === 'playing', 'Back on a pad without the standard mapping ended the game');
+  await padWalks('the second pad\'s first axis', 1, [], [1, 0], right);
+  await set(0, [PAD.RIGHT]);
+  await set(1);
+  await waitForMove(page, probe, await worldAt(page, probe), 'the first pad after the second let go', right);
+  await set(0);
+  await expectStill(page, probe, 'both pads let go');
+  // Unplugged while it holds right, a pad lets go.
+  await padWalks('the second pad to the right', 1, [], [0.9, 0], right);
+  await unplug(1);
+  await expectStill(page, probe, 'the pad unplugged while it held right');
+  await backHome();
+
+  // Another tab takes the window's focus while the pad holds right: back on the game, the player
+  // stays until the pad lets go and presses again.
+  await padWalks('the d-pad right before the focus goes', 0, [PAD.RIGHT], [0, 0], right);
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await page.evaluate(() => new Promise((resolve) => {
+    if (!document.hasFocus()) resolve(); else window.addEventListener('blur', resolve, { once: true });
+  }));
+  await page.bringToFront();
+  await page.focus('#canvas');
+  await expectStill(page, probe, 'the d-pad held through the focus loss');
+  await set(0);
+  await padWalks('the d-pad pressed again after the focus came back', 0, [PAD.RIGHT], [0, 0], right);
+  await set(0);
+  await expectStill(page, probe, 'the d-pad let go after the focus came back');
+
+  // Back: in full screen the first leaves it, as Escape does; the next ends the game.
+  expect((await state()) === 'playing', 'the game ended before Back');
+  await page.click('#fullscreen');
+  await waitFor(page, 'full screen', () => document.fullscreenElement === document.getElementById('game'));
+  await set(0, [PAD.BACK]);
+  await waitFor(page, 'Back to leave full screen', () => document.fullscreenElement === null);
+  await frames(page, 5);
+  expect((await state()) === 'playing', 'the Back that left full screen ended the game');
+  await set(0);
+  await frames(page);
+  await set(0, [PAD.BACK]);
+  await waitFor(page, 'Back to end the game', () => document.getElementById('game').dataset.state === 'ended');
+}
+
 // The dead zone around the centre: the larger of half a cell on screen and 12 CSS px.
 async function scenarioDeadZone() {
   const browser = await launch();
@@ -1400,7 +1541,8 @@ async function scenarioBench() {
 
 const scenarios = {
   page: scenarioPage, lost: scenarioLost, settings: scenarioSettings, focus: scenarioFocus,
-  pixels: scenarioPixels, command: scenarioCommand, touch: scenarioTouch, deadzone: scenarioDeadZone,
+  pixels: scenarioPixels, command: scenarioCommand, gamepad: scenarioGamepad, touch: scenarioTouch,
+  deadzone: scenarioDeadZone,
   shape: scenarioShape, fullscreen: scenarioFullscreen, restart: scenarioRestart, embed: scenarioEmbed,
   download: scenarioDownload, missing: scenarioMissing, escape: scenarioEscape, firefox: scenarioFirefox,
   bench: scenarioBench,
