@@ -127,12 +127,22 @@ async function waitForGame(page, games = 1, lit = true) {
   });
 }
 
-// Resolves after the page's next count animation frames: the game has drawn at least count - 1
-// frames since the call.
+// Resolves once the game has run count more game frames (the page's data-frames) and the last of them
+// is on the canvas. The game keeps its own pace, so on a fast display many animation frames run none
+// and a check that the world stays still over them would pass for nothing. While no game is playing
+// (ended, loading) none will come, and count animation frames are waited for instead.
 function frames(page, count = 3) {
   return page.evaluate((n) => new Promise((resolve) => {
-    let left = n;
-    const step = () => (--left <= 0 ? resolve(true) : requestAnimationFrame(step));
+    const game = document.getElementById('game');
+    const ran = () => Number(game.dataset.frames || 0);
+    const first = ran();
+    let animationFrames = 0;
+    const step = () => {
+      ++animationFrames;
+      const done = game.dataset.state === 'playing' ? ran() - first >= n : animationFrames >= n;
+      if (done) resolve(true);
+      else requestAnimationFrame(step);
+    };
     requestAnimationFrame(step);
   }), count);
 }
