@@ -1354,8 +1354,10 @@ async function scenarioFirefox() {
 // A world whose bottom row is floor for 13 cells from the start, with no creature at all: room for
 // seconds of walking at speed 10.
 function corridorWorld() {
+  // Each candidate costs a run of the world printer: the height that fits on this build first.
   const candidates = [];
-  for (let y = 2; y <= 80; y++) candidates.push([40, y, 3, 0, 10]);
+  for (let y = 17; y <= 80; y++) candidates.push([40, y, 3, 0, 10]);
+  for (let y = 2; y < 17; y++) candidates.push([40, y, 3, 0, 10]);
   return findWorld(setupsOf(candidates), (world) => Array.from({ length: 13 }, (_, x) => x).every((x) => world.floor(x, 0)));
 }
 
