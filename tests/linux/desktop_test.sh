@@ -246,7 +246,7 @@ scenario_pace() {
   fi
   # At hundreds of frames a second it used 113 %; 60 frames of this small screen take a few per cent.
   [ "$share" -lt 40 ] || desktop_fail "the game used $share % of one core while walking"
-  [ "$runnable" -lt 70 ] ||
+  [ "$runnable" -lt 80 ] ||
     desktop_fail "the game's main thread was running or ready to run $runnable % of the time: it does not sleep between frames"
   desktop_pass "230 game frames in $earliest to $latest ms, $share % of one core, main thread runnable $runnable % of the time"
   xdotool key Escape

@@ -132,7 +132,8 @@ async function waitForGame(page, games = 1, lit = true) {
 // Resolves once the game has run count more game frames (the page's data-frames) and the last of them
 // is on the canvas. The game keeps its own pace, so on a fast display many animation frames run none
 // and a check that the world stays still over them would pass for nothing. While no game is playing
-// (ended, loading) none will come, and count animation frames are waited for instead.
+// (ended, loading) none will come, and count animation frames are waited for instead, as on a page
+// that counts none (an older build, measured by the pace benchmark), which ran one per animation frame.
 function frames(page, count = 3) {
   return page.evaluate((n) => new Promise((resolve) => {
     const game = document.getElementById('game');
@@ -141,7 +142,8 @@ function frames(page, count = 3) {
     let animationFrames = 0;
     const step = () => {
       ++animationFrames;
-      const done = game.dataset.state === 'playing' ? ran() - first >= n : animationFrames >= n;
+      const counted = game.dataset.state === 'playing' && game.dataset.frames !== undefined;
+      const done = counted ? ran() - first >= n : animationFrames >= n;
       if (done) resolve(true);
       else requestAnimationFrame(step);
     };
