@@ -1396,11 +1396,10 @@ async function measureWalk(flags, setup) {
   const seconds = (after.time - before.time) / 1000;
   const animation = (after.animation - before.animation) / seconds;
   const walk = shiftBetween(from, to);
-  expect(walk.up === 0 && to.x > 0, `the walk left the corridor or the canvas: moved ${JSON.stringify(walk)}, the grid's edge at ${to.x}`);
   await browser.close();
   return {
-    walk: walk.right / seconds, animation,
-    game: before.game === null ? animation : (after.game - before.game) / seconds,
+    walk: walk.right / seconds, animation, game: before.game === null ? animation : (after.game - before.game) / seconds,
+    stayed: walk.up === 0 && to.x > 0 ? '' : `the walk left the corridor or the canvas: moved ${JSON.stringify(walk)}, the grid's edge at ${to.x}`,
   };
 }
 
@@ -1414,6 +1413,7 @@ async function scenarioPace() {
   const show = (what, m) => console.log(`      ${what}: ${m.animation.toFixed(0)} animation frames a second, ${m.game.toFixed(1)} game frames a second, the player walks ${m.walk.toFixed(1)} pixels a second`);
   show('normal display', normal);
   show('fast display', fast);
+  for (const m of [normal, fast]) expect(!m.stayed, m.stayed);
   expect(normal.walk > 0, 'D did not move the player on the normal display');
   const ratio = fast.walk / normal.walk;
   console.log(`      walk a second, fast display over normal: ${ratio.toFixed(2)}`);
