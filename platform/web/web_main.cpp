@@ -97,7 +97,7 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent *, void *) {
 
 // The game keeps its own pace whatever the screen's refresh rate: each animation frame runs the game
 // frames due since the last (often none on a fast screen), and draws the last of them. The page
-// counts them, since an animation frame is no longer a game frame. A lost game stops after its last
+// counts them, since an animation frame need not be a game frame. A lost game stops after its last
 // frame is drawn; Escape stops before the next one. A hidden page gets no animation frames, and the
 // time it was away is not played.
 double previousTime = -1.0;
