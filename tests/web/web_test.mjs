@@ -799,6 +799,8 @@ async function scenarioTouch() {
   await waitForMove(page, probe, await worldAt(page, probe), 'the finger moved a little', right);
   await page.touch('touchEnd', []);
   await expectStill(page, probe, 'the finger lifted');
+  // The game keeps its pace while a busy machine slows the read-backs, so each walk may go far.
+  await backHome();
   await fingerWalks('a finger put down again', [finger(far, 0)], right);
   await page.touch('touchCancel', []);
   await expectStill(page, probe, 'the touch cancelled');
