@@ -2,6 +2,7 @@
 // main loop, in the same order as the Windows shell.
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "engine/engine.h"
 #include "engine/gl.h"
+#include "platform/pacing.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/shell.h"
 #include "platform/window_names.h"
@@ -119,6 +121,10 @@ int main(int, char **) {
     return Fail("cannot create an OpenGL context");
   }
 
+  // Where the driver offers it, each picture waits for the display's refresh, so none tears; the
+  // game's pace is its own either way. Xvfb and SDL's offscreen driver offer none.
+  SDL_GL_SetSwapInterval(1);
+
   // The drawable's size, which is also the viewport the context starts with.
   int width = 0;
   int height = 0;
@@ -126,22 +132,36 @@ int main(int, char **) {
   HintWithoutSettings();
   EngineStart(ShellAspect(width, height));
 
-  // One event per pass; a frame only when none is waiting. No swap interval is requested, so the
-  // presentation alone paces the game. While the window is minimised or hidden no frame could change
-  // anything (held keys were released with the focus), so the loop sleeps until the next event.
+  // One event per pass, or, when none is waiting, the game frames due and the last of them
+  // presented; with none due the loop sleeps until the next one is, or an event comes. While the
+  // window is minimised or hidden no frame could change anything (held keys were released with the
+  // focus), so the loop sleeps until the next event, and plays none of that time once it is back.
+  const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+  Uint64 previous = SDL_GetPerformanceCounter();
+  double owed = PACING_START_OWED;
   while (!bQuit) {
     SDL_Event event;
     if (windowHidden ? SDL_WaitEvent(&event) : SDL_PollEvent(&event)) {
       HandleEvent(event);
-    } else {
-      EngineCycle();
-      SDL_GL_SwapWindow(window);
-      // Not every swap waits for the frame: SDL's offscreen driver swaps a pbuffer, which does
-      // nothing, and llvmpipe then queues frame after frame without bound (gigabytes within
-      // seconds, and a stop that waits for all of them). Where the swap did wait, as on X11, the
-      // frame is already done and this returns at once.
-      glFinish();
+      continue;
     }
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const int due = PacingFramesDue(static_cast<double>(now - previous) * tick, &owed);
+    previous = now;
+    if (due == 0) {
+      // Rounded up: woken a little early, the loop would find no frame due and spin.
+      const int wait = static_cast<int>(std::ceil(PacingSecondsToNext(owed) * 1000.0));
+      if (SDL_WaitEventTimeout(&event, wait > 0 ? wait : 1))
+        HandleEvent(event);
+      continue;
+    }
+    PacingRunFrames(due, EngineCycle);
+    SDL_GL_SwapWindow(window);
+    // Not every swap waits for the frame: SDL's offscreen driver swaps a pbuffer, which does
+    // nothing, and llvmpipe then queues frame after frame without bound (gigabytes within
+    // seconds, and a stop that waits for all of them). Where the swap did wait, as on X11, the
+    // frame is already done and this returns at once.
+    glFinish();
   }
 
   CloseGamepads();

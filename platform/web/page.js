@@ -227,9 +227,11 @@
 
   // --- One program instance per game
 
-  // The page's state for whoever drives it (the tests): loading, playing, ended or failed, and how
-  // many games have started.
+  // The page's state for whoever drives it (the tests): loading, playing, ended or failed, how many
+  // games have started, and how many game frames they have run (data-frames; the game keeps its own
+  // pace, so an animation frame may run none, or several).
   var gamesStarted = 0;
+  var gameFrames = 0;
   function setState(state) { container.dataset.state = state; }
 
   function failed(text) {
@@ -282,6 +284,11 @@
         setState('playing');
         sayPlaying();
         canvas.focus();
+      },
+      onGameFrames: function (count) {
+        if (game !== module) return;
+        gameFrames += count;
+        container.dataset.frames = String(gameFrames);
       },
       onGameEnded: function () {
         if (game !== module) return;

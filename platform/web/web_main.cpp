@@ -1,5 +1,5 @@
 // The browser game: the page's canvas drawn through the web GL layer, the key table kept from the
-// browser's key events and the page's finger and gamepad steering, and one engine frame per
+// browser's key events and the page's finger and gamepad steering, and the game frames due at each
 // animation frame.
 // The page may make several instances of this program in turn (one per Restart); each is a process
 // of its own, with one EngineStart.
@@ -7,6 +7,7 @@
 #include <emscripten/html5.h>
 
 #include "engine/engine.h"
+#include "platform/pacing.h"
 #include "platform/shell.h"
 #include "platform/web/web_rand.h"
 #include "webgl/web_gl.h"
@@ -77,8 +78,15 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent *, void *) {
   return EM_FALSE;
 }
 
-// A lost game stops after its last frame is drawn; Escape stops before the next one.
-EM_BOOL OnAnimationFrame(double, void *) {
+// The game keeps its own pace whatever the screen's refresh rate: each animation frame runs the game
+// frames due since the last (often none on a fast screen), and draws the last of them. The page
+// counts them, since an animation frame need not be a game frame. A lost game stops after its last
+// frame is drawn; Escape stops before the next one. A hidden page gets no animation frames, and the
+// time it was away is not played.
+double previousTime = -1.0;
+double owed = PACING_START_OWED;
+
+EM_BOOL OnAnimationFrame(double time, void *) {
   if (stopped)
     return EM_FALSE;
   // The page reads the gamepads first (WebPad), so that the frames see what they hold now.
@@ -86,9 +94,17 @@ EM_BOOL OnAnimationFrame(double, void *) {
     if (Module['onAnimationFrame'])
       Module['onAnimationFrame']();
   });
-  if (!bQuit) {
-    EngineCycle();
+  const int due = PacingFramesDue(previousTime < 0.0 ? 0.0 : (time - previousTime) / 1000.0, &owed);
+  previousTime = time;
+  const int ran = PacingRunFrames(due, EngineCycle);
+  if (ran > 0) {
     WebGlFlush();
+    EM_ASM(
+        {
+          if (Module['onGameFrames'])
+            Module['onGameFrames']($0);
+        },
+        ran);
   }
   if (bQuit) {
     EndGame();

@@ -48,7 +48,7 @@ expect_geometry() {
   [ "$geometry" = "0 0 $SCREEN_W $SCREEN_H $SCREEN_W $SCREEN_H" ] || desktop_fail "the window does not cover the screen: $geometry"
 }
 
-# walk_corridor: D walks to the wall, and back with A; a few thousand frames at speed 1.
+# walk_corridor: D walks to the wall, and back with A; 470 game frames at speed 10.
 walk_corridor() {
   desktop_key_down d
   desktop_expect_frame at_wall "$AT_WALL" 0 60
@@ -61,16 +61,16 @@ walk_corridor() {
 # Resident memory of the game in kB, and its processor time in clock ticks.
 resident_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$desktop_game_pid/status"; }
 cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$desktop_game_pid/stat"; }
+# Nanoseconds the game's main thread has run or waited to run: all of the time, for a loop that
+# never sleeps, however busy the machine.
+runnable_ns() { awk '{ printf "%.0f\n", $1 + $2 }' "/proc/$desktop_game_pid/task/$desktop_game_pid/schedstat"; }
 
-# wait_cpu_seconds SECONDS WHAT LOG: waits until the game has used SECONDS of processor time (all its
-# threads), a measure of play that a loaded machine slows but does not shorten; fails if the game
-# ends first, or after a generous deadline.
-wait_cpu_seconds() {
-  local want=$(($1 * $(getconf CLK_TCK))) deadline=$((SECONDS + 30 * $1)) ticks
-  while :; do
-    ticks=$(cpu_ticks 2>/dev/null) || desktop_fail "$2 the game ended: $(cat "$3")"
-    [ "$ticks" -lt "$want" ] || return 0
-    [ $SECONDS -lt $deadline ] || desktop_fail "$2 the game used only $ticks ticks of processor time in $((30 * $1)) s"
+# wait_played SECONDS WHAT LOG: waits until the game has run for SECONDS since its start (at its own
+# pace of 60 game frames a second, so a number of frames); fails if the game ends first.
+wait_played() {
+  local until=$((desktop_game_started + $1 * 1000000000))
+  while [ "$(date +%s%N)" -lt $until ]; do
+    kill -0 "$desktop_game_pid" 2>/dev/null || desktop_fail "$2 the game ended: $(cat "$3")"
     sleep 0.1
   done
 }
@@ -79,8 +79,9 @@ wait_cpu_seconds() {
 # the wall; the keypad moves with Num Lock on only; Escape ends the game.
 scenario_play() {
   desktop_start_x $SCREEN_W $SCREEN_H
-  # Speed 1: the walk to the wall takes 2300 frames, long after the first shift has shown.
-  start_game play "${CORRIDOR[@]}" 1
+  # Speed 10: the walk to the wall takes 230 game frames, nearly 4 s, long after the first shift has
+  # shown.
+  start_game play "${CORRIDOR[@]}" 10
   desktop_expect_world '^enemies 10$' "$CORRIDOR_ROW"
   local window
   window=$(desktop_wait_window "$desktop_game_pid" 20) || exit 1
@@ -180,7 +181,7 @@ scenario_signals() {
 # Thousands of frames with keys held leave the resident memory flat.
 scenario_memory() {
   desktop_start_x $SCREEN_W $SCREEN_H
-  start_game memory "${CORRIDOR[@]}" 1
+  start_game memory "${CORRIDOR[@]}" 10
   desktop_expect_world "$CORRIDOR_ROW"
   desktop_wait_window "$desktop_game_pid" 20 >/dev/null || exit 1
   xdotool mousemove $CX $CY
@@ -188,12 +189,66 @@ scenario_memory() {
   sleep 1
   local first last
   first=$(resident_kb)
-  # At 0.001 a frame, 2.3 there and 2.4 back are 4700 frames.
-  walk_corridor
-  walk_corridor
+  # At 0.01 a frame, 2.3 there and 2.4 back are 470 frames: some 1900 in half a minute.
+  local walk
+  for walk in 1 2 3 4; do
+    walk_corridor
+  done
   last=$(resident_kb)
-  echo "      resident memory after the first frames $first kB, after some 9400 more frames $last kB"
+  echo "      resident memory after the first frames $first kB, after some $((walk * 470)) more frames $last kB"
   [ $((last - first)) -le 4096 ] || desktop_fail "the resident memory grew from $first kB to $last kB"
+  xdotool key Escape
+  desktop_expect_exit 10 0 Escape
+}
+
+# The game's own pace on Xvfb, whose buffer swap waits for nothing: D walks the corridor to the wall
+# at speed 10, 230 game frames, in about 3.8 s at 60 a second (0.4 s at 600, 7.7 s at 30), and
+# the game sleeps between frames rather than spinning. Screenshots are taken until one shows the
+# wall; the player got there after the last one taken before it started and before that one ended,
+# and the walk is judged by those bounds, so that a screenshot slowed by a busy machine cannot tell
+# a wrong time.
+scenario_pace() {
+  desktop_start_x $SCREEN_W $SCREEN_H
+  start_game pace "${CORRIDOR[@]}" 10
+  desktop_expect_world "$CORRIDOR_ROW"
+  desktop_wait_window "$desktop_game_pid" 20 >/dev/null || exit 1
+  xdotool mousemove $CX $CY
+  desktop_expect_frame start 0 0
+  local ticks_before ticks_after runnable_before runnable_after started shot_at after earliest latest
+  local ms share runnable deadline=$((SECONDS + 30))
+  ticks_before=$(cpu_ticks)
+  runnable_before=$(runnable_ns)
+  started=$(date +%s%N)
+  desktop_key_down d
+  shot_at=$started
+  while :; do
+    earliest=$shot_at
+    shot_at=$(date +%s%N)
+    desktop_shot at_wall
+    after=$(date +%s%N)
+    "$probe" frame "$desktop_tmp/at_wall.ppm" "$desktop_game_dir/world.txt" "$AT_WALL" 0 >"$desktop_tmp/at_wall.txt" 2>&1 && break
+    [ $SECONDS -lt $deadline ] || desktop_fail "D did not walk to the wall within 30 s: $(cat "$desktop_tmp/at_wall.txt")"
+  done
+  ticks_after=$(cpu_ticks)
+  runnable_after=$(runnable_ns)
+  desktop_key_up
+  earliest=$(((earliest - started) / 1000000))
+  latest=$(((after - started) / 1000000))
+  ms=$(((shot_at - started) / 1000000))
+  # Processor time over wall time, in per cent of one core (llvmpipe's threads included), and the
+  # share of the time the main thread was running or ready to: a loaded machine lowers the first
+  # even for a loop that spins, never the second.
+  share=$(((ticks_after - ticks_before) * 100000 / $(getconf CLK_TCK) / ms))
+  runnable=$(((runnable_after - runnable_before) / 10000 / ms))
+  echo "      230 game frames at speed 10 took $earliest to $latest ms (3833 at 60 a second); the game used $share % of one core, its main thread was running or ready to run $runnable % of the time"
+  if [ "$earliest" -gt 5500 ] || [ "$latest" -lt 2900 ]; then
+    desktop_fail "the walk of 230 game frames took $earliest to $latest ms, not 2.9 to 5.5 s"
+  fi
+  # At hundreds of frames a second it used 113 %; 60 frames of this small screen take a few per cent.
+  [ "$share" -lt 40 ] || desktop_fail "the game used $share % of one core while walking"
+  [ "$runnable" -lt 80 ] ||
+    desktop_fail "the game's main thread was running or ready to run $runnable % of the time: it does not sleep between frames"
+  desktop_pass "230 game frames in $earliest to $latest ms, $share % of one core, main thread runnable $runnable % of the time"
   xdotool key Escape
   desktop_expect_exit 10 0 Escape
 }
@@ -233,18 +288,20 @@ scenario_no_display() {
   # A driver the user names is honoured, the offscreen one too. Its swap does not wait for the
   # frame, so frames the shell left unfinished would pile up in the driver: the resident memory
   # must stay flat while the game plays, and a signal must still end it at once. Nothing can be
-  # seen, so the game's own processor time tells how far it has played.
-  local signal first last stop
+  # seen; the game keeps its own pace, so the time since its start tells how far it has played.
+  local signal first last stop desktop_game_started
   for signal in TERM INT; do
     # Through a subshell's exec: a plain background command would start with SIGINT ignored.
+    desktop_game_started=$(date +%s%N)
     (exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen "$game") >"$desktop_tmp/offscreen.log" 2>&1 &
     desktop_game_pid=$!
     desktop_track "$desktop_game_pid"
-    wait_cpu_seconds 1 "with SDL_VIDEODRIVER=offscreen" "$desktop_tmp/offscreen.log"
+    wait_played 2 "with SDL_VIDEODRIVER=offscreen" "$desktop_tmp/offscreen.log"
     first=$(resident_kb)
-    wait_cpu_seconds 4 "with SDL_VIDEODRIVER=offscreen" "$desktop_tmp/offscreen.log"
+    # Some 600 game frames.
+    wait_played 12 "with SDL_VIDEODRIVER=offscreen" "$desktop_tmp/offscreen.log"
     last=$(resident_kb)
-    echo "      offscreen: resident memory $first kB after 1 s of processor time, $last kB after 4 s"
+    echo "      offscreen: resident memory $first kB after 2 s of play, $last kB after 12 s"
     [ $((last - first)) -le 8192 ] ||
       desktop_fail "with SDL_VIDEODRIVER=offscreen the resident memory grew from $first kB to $last kB"
     stop=$(date +%s%N)

@@ -454,7 +454,7 @@ desktop_release_scenario() {
   desktop_expect_not_frame released "$2" 0 "the player reached the wall before $3 was let go; nothing left to see"
   moved=$(desktop_shift "$1" released) || exit 1
   [ "$moved" -gt 0 ] || desktop_fail "holding $3 did not move the world to the left: shift $moved from $1 to released"
-  # Stillness needs time to show: a second is hundreds of frames.
+  # Stillness needs time to show: a second is 60 game frames or more.
   sleep 1
   desktop_shot released_later
   desktop_expect_still released released_later "after $3 was let go short of the wall"
@@ -485,7 +485,7 @@ desktop_focus_scenario() {
   local moved
   moved=$(desktop_shift start away) || exit 1
   [ "$moved" -gt 0 ] || desktop_fail "holding D did not move the world to the left: shift $moved from start to away"
-  # Stillness needs time to show: a second is hundreds of frames.
+  # Stillness needs time to show: a second is 60 game frames or more.
   sleep 1
   desktop_shot away_later
   desktop_expect_still away away_later "with the focus on the xterm"

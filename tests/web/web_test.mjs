@@ -24,6 +24,8 @@
 //   missing   a page without quorvale.wasm or quorvale.js says so
 //   escape    a headed Chromium under Xvfb: a real Escape leaves full screen, the next ends the game
 //   firefox   Firefox ESR headed under Xvfb: the first frame, D moves, Escape ends the game
+//   pace      the player walks as far a second on a display without a frame-rate limit as at the
+//             normal rate; prints the animation frames and game frames a second of both
 //   bench     frame times at 1920x1080 of the limit scene and of all-floor, generated and checkerboard
 //             worlds, the floor in blocks and cell by cell, and their ratios (a benchmark: prints, judges nothing)
 // The environment (set by tests/web/CMakeLists.txt) names the built page, the probe page, the world
@@ -67,11 +69,11 @@ const expect = (condition, message) => {
 
 // --- The browser and the page
 
-async function launch() {
+async function launch(extra = []) {
   const browser = await launchChromium(process.env.QUORVALE_CHROMIUM || '/usr/bin/chromium', [
     '--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox',
     '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-    '--disable-quic', `--user-data-dir=${temporary('quorvale-chromium-')}`]);
+    '--disable-quic', `--user-data-dir=${temporary('quorvale-chromium-')}`, ...extra]);
   cleanups.push(() => browser.close());
   return browser;
 }
@@ -130,12 +132,24 @@ async function waitForGame(page, games = 1, lit = true) {
   });
 }
 
-// Resolves after the page's next count animation frames: the game has drawn at least count - 1
-// frames since the call.
+// Resolves once the game has run count more game frames (the page's data-frames) and the last of them
+// is on the canvas. The game keeps its own pace, so on a fast display many animation frames run none
+// and a check that the world stays still over them would pass for nothing. While no game is playing
+// (ended, loading) none will come, and count animation frames are waited for instead, as on a page
+// that counts none (an older build, measured by the pace benchmark), which ran one per animation frame.
 function frames(page, count = 3) {
   return page.evaluate((n) => new Promise((resolve) => {
-    let left = n;
-    const step = () => (--left <= 0 ? resolve(true) : requestAnimationFrame(step));
+    const game = document.getElementById('game');
+    const ran = () => Number(game.dataset.frames || 0);
+    const first = ran();
+    let animationFrames = 0;
+    const step = () => {
+      ++animationFrames;
+      const counted = game.dataset.state === 'playing' && game.dataset.frames !== undefined;
+      const done = counted ? ran() - first >= n : animationFrames >= n;
+      if (done) resolve(true);
+      else requestAnimationFrame(step);
+    };
     requestAnimationFrame(step);
   }), count);
 }
@@ -788,6 +802,8 @@ async function scenarioTouch() {
   await waitForMove(page, probe, await worldAt(page, probe), 'the finger moved a little', right);
   await page.touch('touchEnd', []);
   await expectStill(page, probe, 'the finger lifted');
+  // The game keeps its pace while a busy machine slows the read-backs, so each walk may go far.
+  await backHome();
   await fingerWalks('a finger put down again', [finger(far, 0)], right);
   await page.touch('touchCancel', []);
   await expectStill(page, probe, 'the touch cancelled');
@@ -1480,6 +1496,73 @@ async function scenarioFirefox() {
   await waitFor(page, 'Escape to end the game in Firefox', () => document.getElementById('game').dataset.state === 'ended');
 }
 
+// A world whose bottom row is floor for 13 cells from the start, with no creature at all: room for
+// seconds of walking at speed 10.
+function corridorWorld() {
+  // Each candidate costs a run of the world printer: the height that fits on this build first.
+  const candidates = [];
+  for (let y = 17; y <= 80; y++) candidates.push([40, y, 3, 0, 10]);
+  for (let y = 2; y < 17; y++) candidates.push([40, y, 3, 0, 10]);
+  return findWorld(setupsOf(candidates), (world) => Array.from({ length: 13 }, (_, x) => x).every((x) => world.floor(x, 0)));
+}
+
+// In a browser started with the given flags: D held for about a second and a half; the player's
+// walk in canvas pixels a second, and the page's animation frames and game frames a second meanwhile
+// (a page without data-frames ran one game frame per animation frame).
+async function measureWalk(flags, setup) {
+  const W = 800;
+  const H = 500;
+  const browser = await launch(flags);
+  const page = await newPage(browser, W, H);
+  await openGame(page, await serve(env('QUORVALE_WEB_PAGE')), setup);
+  await frames(page);
+  const probe = startProbe(W, H);
+  const count = () => page.evaluate(() => {
+    if (window.quorvaleAnimationFrames === undefined) {
+      window.quorvaleAnimationFrames = 0;
+      const step = () => { ++window.quorvaleAnimationFrames; requestAnimationFrame(step); };
+      requestAnimationFrame(step);
+    }
+    const ran = document.getElementById('game').dataset.frames;
+    return { time: performance.now(), animation: window.quorvaleAnimationFrames, game: ran === undefined ? null : Number(ran) };
+  });
+  await count();
+  await frames(page, 10);
+  const from = await worldAt(page, probe);
+  const before = await count();
+  await page.keyboard.down(KEY_D);
+  await sleep(1500);
+  await page.keyboard.up(KEY_D);
+  const after = await count();
+  await frames(page);
+  const to = await worldAt(page, probe);
+  const seconds = (after.time - before.time) / 1000;
+  const animation = (after.animation - before.animation) / seconds;
+  const walk = shiftBetween(from, to);
+  await browser.close();
+  return {
+    walk: walk.right / seconds, animation, game: before.game === null ? animation : (after.game - before.game) / seconds,
+    stayed: walk.up === 0 && to.x > 0 ? '' : `the walk left the corridor or the canvas: moved ${JSON.stringify(walk)}, the grid's edge at ${to.x}`,
+  };
+}
+
+// The game's pace on a display at the normal rate and on one without a frame-rate limit (about a
+// thousand animation frames a second): the player walks as far a second on both. The exact rate
+// is the pacing unit test's; this tells 60 a second from hundreds.
+async function scenarioPace() {
+  const setup = corridorWorld();
+  const normal = await measureWalk([], setup);
+  const fast = await measureWalk(['--disable-frame-rate-limit', '--disable-gpu-vsync'], setup);
+  const show = (what, m) => console.log(`      ${what}: ${m.animation.toFixed(0)} animation frames a second, ${m.game.toFixed(1)} game frames a second, the player walks ${m.walk.toFixed(1)} pixels a second`);
+  show('normal display', normal);
+  show('fast display', fast);
+  for (const m of [normal, fast]) expect(!m.stayed, m.stayed);
+  expect(normal.walk > 0, 'D did not move the player on the normal display');
+  const ratio = fast.walk / normal.walk;
+  console.log(`      walk a second, fast display over normal: ${ratio.toFixed(2)}`);
+  expect(ratio >= 0.7 && ratio <= 1.3, `the player walks ${ratio.toFixed(2)} times as fast on the fast display as on the normal one`);
+}
+
 async function scenarioBench() {
   const W = 1920;
   const H = 1080;
@@ -1545,7 +1628,7 @@ const scenarios = {
   deadzone: scenarioDeadZone,
   shape: scenarioShape, fullscreen: scenarioFullscreen, restart: scenarioRestart, embed: scenarioEmbed,
   download: scenarioDownload, missing: scenarioMissing, escape: scenarioEscape, firefox: scenarioFirefox,
-  bench: scenarioBench,
+  pace: scenarioPace, bench: scenarioBench,
 };
 
 async function main() {

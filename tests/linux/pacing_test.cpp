@@ -1,0 +1,174 @@
+// The game's pace on simulated displays: 60 game frames a second whatever the refresh rate, jitter,
+// slow displays, stalls, and a lost game ending its batch.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "platform/pacing.h"
+
+namespace {
+
+// One presented picture: when the display gave it, in seconds, and the game frames run for it.
+struct Picture {
+  double time;
+  int frames;
+};
+
+// A display refreshing `hertz` times a second for `seconds` of play, each beat moved by up to
+// `jitter` seconds either way, with pauses (when, how long) in which it gives no picture at all.
+std::vector<Picture> Play(double hertz, double seconds, double jitter,
+                          const std::vector<std::pair<double, double>> &pauses = {}) {
+  std::mt19937 random(static_cast<unsigned>(hertz * 1000));
+  std::uniform_real_distribution<double> shake(-jitter, jitter);
+  std::vector<Picture> pictures;
+  double owed = PACING_START_OWED;
+  double previous = 0.0;
+  for (int beat = 0;; ++beat) {
+    const double played = beat / hertz + (beat > 0 ? shake(random) : 0.0);
+    if (played >= seconds)
+      break;
+    double time = played;
+    for (const auto &pause : pauses)
+      if (played >= pause.first)
+        time += pause.second;
+    pictures.push_back({time, PacingFramesDue(time - previous, &owed)});
+    previous = time;
+  }
+  return pictures;
+}
+
+// The game frames shown in each whole second of the run, from the last picture before it to the
+// last one in it, against 60 a second over that span (a picture carries its frames whole, so a
+// 30 Hz picture just either side of the second would otherwise move two frames across).
+struct Second {
+  int frames;
+  double expected;
+};
+std::vector<Second> PerSecond(const std::vector<Picture> &pictures, int seconds) {
+  std::vector<Second> result;
+  size_t last = 0;
+  for (int second = 1; second <= seconds; ++second) {
+    size_t next = last;
+    int frames = 0;
+    while (next + 1 < pictures.size() && pictures[next + 1].time < second) {
+      ++next;
+      frames += pictures[next].frames;
+    }
+    result.push_back({frames, (pictures[next].time - pictures[last].time) * GAME_FRAMES_PER_SECOND});
+    last = next;
+  }
+  return result;
+}
+
+TEST(Pacing, SixtyGameFramesASecondOnEveryDisplay) {
+  for (double hertz : {30.0, 50.0, 60.0, 75.0, 120.0, 144.0, 240.0, 1000.0}) {
+    // Jitter of a tenth of the display's period, as a busy compositor or browser gives.
+    for (double jitter : {0.0, 0.1 / hertz}) {
+      const auto pictures = Play(hertz, 10.0, jitter);
+      ASSERT_FALSE(pictures.empty());
+      EXPECT_EQ(pictures.front().frames, 1) << hertz << " Hz: the first picture has no frame of its own";
+      const auto seconds = PerSecond(pictures, 10);
+      for (size_t second = 1; second < seconds.size(); ++second) {
+        EXPECT_NEAR(seconds[second].frames, seconds[second].expected, 1.0)
+            << hertz << " Hz, jitter " << jitter << " s, second " << second;
+        EXPECT_NEAR(seconds[second].expected, GAME_FRAMES_PER_SECOND, 3.0) << "a second of pictures";
+      }
+      for (const auto &picture : pictures)
+        EXPECT_LE(picture.frames, PACING_MOST_FRAMES) << hertz << " Hz at " << picture.time << " s";
+    }
+  }
+}
+
+// A 60 Hz display's jitter, up to a quarter of its period, never gives a picture two frames and the
+// next none: every picture moves the player by one step.
+TEST(Pacing, AJitteredSixtyHertzDisplayShowsOneFrameEachPicture) {
+  const auto pictures = Play(60.0, 20.0, 0.25 / 60.0);
+  for (const auto &picture : pictures)
+    ASSERT_EQ(picture.frames, 1) << "at " << picture.time << " s";
+}
+
+// A display slower than the game by more than four to one runs four frames a picture: the game slows
+// down rather than jumping ahead, and the frames it could not run are not owed later.
+TEST(Pacing, ASlowDisplayGetsAtMostFourFramesAPicture) {
+  const auto pictures = Play(10.0, 5.0, 0.0);
+  for (size_t i = 1; i < pictures.size(); ++i)
+    EXPECT_EQ(pictures[i].frames, PACING_MOST_FRAMES) << "at " << pictures[i].time << " s";
+  double owed = PACING_START_OWED;
+  PacingFramesDue(0.0, &owed);
+  EXPECT_EQ(PacingFramesDue(0.2, &owed), PACING_MOST_FRAMES);
+  EXPECT_EQ(PacingFramesDue(1.0 / 60.0, &owed), 1) << "the frames beyond four were carried over";
+}
+
+// After a pause the game runs one frame and carries on at its pace from there.
+TEST(Pacing, APauseRunsOneFrameAndReplaysNone) {
+  for (double pause : {0.26, 1.0, 10.0, 3600.0}) {
+    const auto pictures = Play(60.0, 6.0, 0.1 / 60.0, {{3.0, pause}});
+    int total = 0;
+    bool seen = false;
+    for (size_t i = 1; i < pictures.size(); ++i) {
+      total += pictures[i].frames;
+      if (pictures[i].time - pictures[i - 1].time > PACING_GAP_SECONDS) {
+        EXPECT_EQ(pictures[i].frames, 1) << "after a pause of " << pause << " s";
+        seen = true;
+      }
+    }
+    EXPECT_TRUE(seen) << "no pause of " << pause << " s in the simulated display";
+    // Six seconds of play, whatever the pause: 360 frames (the start's own is not counted).
+    EXPECT_NEAR(total, 6 * GAME_FRAMES_PER_SECOND, 2) << "after a pause of " << pause << " s";
+  }
+}
+
+TEST(Pacing, GapsAndClockReadsAtTheirBounds) {
+  const struct {
+    double seconds;
+    int frames;
+  } cases[] = {{0.0, 0},
+               {-1.0, 0},
+               {std::nan(""), 0},
+               {0.5 / 60.0 - 1e-9, 0},
+               {0.5 / 60.0 + 1e-9, 1},
+               {PACING_GAP_SECONDS, PACING_MOST_FRAMES},
+               {PACING_GAP_SECONDS + 1e-9, 1},
+               {1e300, 1}};
+  for (const auto &c : cases) {
+    // Half a frame owed, as after the first picture.
+    double owed = PACING_START_OWED - 1.0;
+    EXPECT_EQ(PacingFramesDue(c.seconds, &owed), c.frames) << c.seconds << " s";
+    EXPECT_GE(owed, 0.0) << c.seconds << " s";
+    EXPECT_LT(owed, 1.0) << c.seconds << " s";
+  }
+  EXPECT_NEAR(PacingSecondsToNext(0.5), 0.5 / 60.0, 1e-12);
+  EXPECT_NEAR(PacingSecondsToNext(0.0), 1.0 / 60.0, 1e-12);
+  EXPECT_EQ(PacingSecondsToNext(1.0), 0.0);
+}
+
+int framesRun = 0;
+int loseAt = 0;
+void Frame() {
+  if (++framesRun == loseAt)
+    bQuit = true;
+}
+
+// A batch stops at the frame that sets bQuit, and none runs once it is set.
+TEST(Pacing, ABatchEndsAtTheFrameThatLoses) {
+  const struct {
+    int due, loseAt, ran;
+  } cases[] = {{4, 0, 4}, {4, 2, 2}, {4, 4, 4}, {3, 1, 1}, {0, 0, 0}, {1, 1, 1}};
+  for (const auto &c : cases) {
+    bQuit = false;
+    framesRun = 0;
+    loseAt = c.loseAt;
+    EXPECT_EQ(PacingRunFrames(c.due, Frame), c.ran) << c.due << " due, lost at " << c.loseAt;
+    EXPECT_EQ(framesRun, c.ran);
+    EXPECT_EQ(bQuit, c.loseAt != 0 && c.loseAt <= c.due);
+  }
+  bQuit = true;
+  framesRun = 0;
+  EXPECT_EQ(PacingRunFrames(4, Frame), 0);
+  EXPECT_EQ(framesRun, 0);
+  bQuit = false;
+}
+
+} // namespace
