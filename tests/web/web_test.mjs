@@ -1162,6 +1162,14 @@ async function scenarioMissing() {
 
 // --- The web app: manifest, icons, service worker, offline, updates, Restart while loading
 
+async function waitLong(page, what, predicate, ...args) {
+  try {
+    await page.waitForFunction(predicate, { timeout: 90000, polling: 100 }, ...args);
+  } catch {
+    throw new Failure(`timed out waiting for ${what}`);
+  }
+}
+
 const APP_ICONS = ['quorvale-180.png', 'quorvale-192.png', 'quorvale-32.png', 'quorvale-512.png', 'quorvale-maskable-512.png'];
 
 // A server that can be stopped (the network gone), given serveFolder's options.
@@ -1201,9 +1209,10 @@ async function watchProblems(page) {
 const buildOf = (folder) => /var BUILD = '([0-9a-f]{16})'/.exec(readFileSync(path.join(folder, 'service-worker.js'), 'utf8'))[1];
 const cachesOf = (page) => page.evaluate(() => caches.keys());
 
-// Waits until the worker has cached the build and controls the page, with no other worker on its way.
+// Waits until the worker has cached the build and controls the page, with no other worker on its way
+// (which fetches and checks every file again: slow on a loaded machine).
 async function waitForWorker(page, build) {
-  await waitFor(page, `the service worker of build ${build} to control the page`, async (b) => {
+  await waitLong(page, `the service worker of build ${build} to control the page`, async (b) => {
     const registration = await navigator.serviceWorker.getRegistration();
     const names = await caches.keys();
     return Boolean(navigator.serviceWorker.controller && registration && registration.active &&
@@ -1300,9 +1309,6 @@ async function scenarioOffline() {
   await openGame(page, server.url, openStartWorld());
   await waitForWorker(page, buildOf(folder));
   await server.stop();
-  // The network is gone indeed: a file the worker does not keep cannot be fetched.
-  expect(!(await page.evaluate((u) => fetch(`${u}setup.txt`).then(() => true, () => false), server.url)),
-    'the stopped server still answers');
   const problems = await watchProblems(page);
   await page.reload();
   await waitForGame(page);
@@ -1310,6 +1316,9 @@ async function scenarioOffline() {
   expect(problems.length === 0, `offline: ${problems.join('; ')}`);
   await restartGame(page);
   await holdsD(page, 'D after Restart offline');
+  // The network is gone indeed: a file the worker does not keep cannot be fetched.
+  expect(!(await page.evaluate((u) => fetch(`${u}setup.txt`).then(() => true, () => false), server.url)),
+    'the stopped server still answers');
 
   for (const lost of ['/quorvale.js', '/quorvale.wasm']) {
     const { url } = await serveStoppable(folder, { hold: async (name) => name !== lost });
@@ -1408,7 +1417,9 @@ async function scenarioUpdate() {
   }
   expect(loads.every((release) => release === 'A' || release === 'B') && loads[loads.length - 1] === 'B',
     `the loads after the update ran ${loads.join(', ')}`);
+  console.log(`loads after the update ran ${loads.join(', ')}`);
   // The first page, opened before the update, keeps A: its Restart compiles A's program again.
+  await first.bringToFront();
   await restartGame(first);
   expect(await releaseOf(first) === 'A', `Restart in the first page runs ${await releaseOf(first)}`);
   await holdsD(first, 'D after Restart in the page opened before the update');
@@ -1417,6 +1428,7 @@ async function scenarioUpdate() {
 
   // No page on A any more: the next page that starts lets A's cache go.
   await first.goto('about:blank');
+  await second.bringToFront();
   await second.reload();
   await waitForGame(second);
   expect(await releaseOf(second) === 'B', `the load after ran ${await releaseOf(second)}`);
@@ -1464,8 +1476,8 @@ async function scenarioLoading() {
       for (const [name, value] of Object.entries(values)) document.getElementById(name).value = String(value);
     }, settings);
     await page.click('#restart');
-    expect(await page.evaluate(() => document.getElementById('game').dataset.state) === 'loading',
-      `Restart while ${held} is on its way did not wait for it`);
+    const waiting = await statusLine(page);
+    expect(waiting === 'Loading the game...', `Restart while ${held} is on its way: "${waiting}"`);
     release();
     await waitForGame(page);
     await frames(page, 10);
