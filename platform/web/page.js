@@ -265,7 +265,7 @@
     navigator.serviceWorker.register('service-worker.js').then(function () {
       return navigator.serviceWorker.ready;
     }).then(function (registration) {
-      if (registration.active) registration.active.postMessage('tidy');
+      if (registration.active) registration.active.postMessage('started');
     }).catch(function () { /* played online only */ });
   }
 

@@ -94,10 +94,11 @@ function tidy() {
     });
 }
 
-// The pages already open (the first visit's, loaded from the network as this release was cached)
-// are this worker's from now on, and keep this cache.
-self.addEventListener('activate', function (event) {
-  event.waitUntil(self.clients.claim()
+// The pages open and not yet this worker's (the first visit's, loaded from the network as this release
+// was cached; one whose document came while the worker was being activated) are taken over, keep this
+// cache from now on, and what no page uses any more goes.
+function adopt() {
+  return self.clients.claim()
     .then(function () {
       return Promise.all([self.clients.matchAll({ type: 'window', includeUncontrolled: true }), caches.open(PAGES)]);
     })
@@ -107,12 +108,13 @@ self.addEventListener('activate', function (event) {
         return pages.match(pageKey(client.id)).then(function (known) { return known || record(pages, client.id, CACHE, 0); });
       }));
     })
-    .then(tidy));
-});
+    .then(tidy);
+}
 
-// A page tells the worker when it has started: a good moment to let go of what the pages before it used.
+self.addEventListener('activate', function (event) { event.waitUntil(adopt()); });
+// Every page says so when it has started.
 self.addEventListener('message', function (event) {
-  if (event.data === 'tidy') event.waitUntil(tidy());
+  if (event.data === 'started') event.waitUntil(adopt());
 });
 
 // The cache a page started with, or this worker's.
