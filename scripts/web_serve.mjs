@@ -16,13 +16,15 @@ const TYPES = {
   '.png': 'image/png',
   '.txt': 'text/plain; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Serves the files under folder, and only those, on 127.0.0.1 (or host, another loopback address);
 // port 0 picks a free one. policy false leaves out the Content-Security-Policy (a test's embedding
 // page, of another site, frames the game). Resolves to the server once it listens
-// (server.address().port is the port).
-export function serveFolder(folder, port, { host = '127.0.0.1', policy = true } = {}) {
+// (server.address().port is the port). hold, for the tests, is given each path asked for before it is
+// answered, and resolves to true to answer it or false to drop the connection as a lost network does.
+export function serveFolder(folder, port, { host = '127.0.0.1', policy = true, hold = null } = {}) {
   const root = path.resolve(folder);
   const server = createServer(async (request, response) => {
     let name;
@@ -33,6 +35,10 @@ export function serveFolder(folder, port, { host = '127.0.0.1', policy = true } 
       return;
     }
     if (name.endsWith('/')) name += 'index.html';
+    if (hold && !(await hold(name))) {
+      request.socket.destroy();
+      return;
+    }
     const file = path.join(root, path.normalize(name));
     if (!file.startsWith(root + path.sep) || (request.method !== 'GET' && request.method !== 'HEAD')) {
       response.writeHead(404).end();

@@ -19,6 +19,7 @@
   var fullScreenButton = document.getElementById('fullscreen');
 
   var game = null; // the running instance's module
+  var programLoaded = false; // quorvale.js has run: QuorvaleGame exists
   var playing = false;
   var aspect = 1; // the running instance's width over height, fixed at its start
   var zoom = 3;
@@ -241,12 +242,16 @@
   }
 
   function start() {
-    if (game) {
-      if (game._WebStop) game._WebStop();
+    // Restart before quorvale.js has come: the settings are saved, and the game starts with them once
+    // it is here.
+    if (!programLoaded) return;
+    if (game && game.quorvaleRunning) {
+      game._WebStop();
       var old = canvas.getContext('webgl');
       var lose = old && old.getExtension('WEBGL_lose_context');
       if (lose) lose.loseContext();
     }
+    // An instance whose program is still on its way is left behind: it never starts (preRun below).
     // A fresh canvas, so the old instance's context and listeners go with the old one.
     var fresh = canvas.cloneNode(false);
     canvas.replaceWith(fresh);
@@ -268,10 +273,17 @@
         if (game === module) pollGamepads();
       },
       preRun: [function (instance) {
+        // A Restart came while the program was on its way: a run dependency never met keeps main
+        // from running.
+        if (game !== module) {
+          instance.addRunDependency('quorvale-restarted');
+          return;
+        }
         // Without saved settings the game reads the repository's default setup.txt, built in.
         var text = savedSettings();
         if (text !== null) instance.FS.writeFile('/setup.txt', text);
       }],
+      onRuntimeInitialized: function () { module.quorvaleRunning = true; },
       onSettingsInUse: function (xSize, ySize, zoomInUse, creatures, speed, cell) {
         if (game !== module) return;
         var values = [xSize, ySize, zoomInUse, creatures, speed];
@@ -284,6 +296,7 @@
         setState('playing');
         sayPlaying();
         canvas.focus();
+        keepForOffline();
       },
       onGameFrames: function (count) {
         if (game !== module) return;
@@ -310,6 +323,30 @@
     window.QuorvaleGame(module).catch(function () {
       if (game === module && !playing) failed('The game could not be loaded: its program file is missing or blocked.');
     });
+  }
+
+  // --- The web app: installable and playable offline when served over http(s)
+
+  var served = location.protocol === 'https:' || location.protocol === 'http:';
+  // From file:// Chromium refuses the manifest (a CORS error in the console), so it is linked only here.
+  if (served) {
+    var manifest = document.createElement('link');
+    manifest.rel = 'manifest';
+    manifest.href = 'manifest.webmanifest';
+    document.head.appendChild(manifest);
+  }
+  // The worker keeps every file of the page; registered once a game runs, so that its copies do not
+  // compete with the page's own first download. Without one (file://, an http page off the loopback,
+  // a browser that has none) the page works as before.
+  var workerAsked = false;
+  function keepForOffline() {
+    if (workerAsked || !served || !navigator.serviceWorker) return;
+    workerAsked = true;
+    navigator.serviceWorker.register('service-worker.js').then(function () {
+      return navigator.serviceWorker.ready;
+    }).then(function (registration) {
+      if (registration.active) registration.active.postMessage('started');
+    }).catch(function () { /* played online only */ });
   }
 
   // --- The panel
@@ -370,7 +407,8 @@
   var program = document.createElement('script');
   program.src = 'quorvale.js';
   program.onload = function () {
-    if (typeof window.QuorvaleGame === 'function') start();
+    programLoaded = typeof window.QuorvaleGame === 'function';
+    if (programLoaded) start();
     else failed('The game could not be loaded: its program file is damaged.');
   };
   program.onerror = function () {

@@ -9,8 +9,17 @@ set(QUORVALE_WEB_DOWNLOAD_DIR ${CMAKE_BINARY_DIR}/download CACHE PATH
 # The page's title is the window title of the desktop games.
 file(STRINGS ${PROJECT_SOURCE_DIR}/platform/window_names.h title_line REGEX "^#define QUORVALE_WINDOW_TITLE ")
 string(REGEX REPLACE "^#define QUORVALE_WINDOW_TITLE \"(.*)\"$" "\\1" QUORVALE_WINDOW_TITLE "${title_line}")
+# Its description (the page's and the app's) is the desktop game's summary.
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/linux/quorvale.metainfo.xml.in summary_line REGEX "<summary>")
+string(REGEX REPLACE "^.*<summary>(.*)</summary>.*$" "\\1." QUORVALE_WEB_DESCRIPTION "${summary_line}")
 
-function(quorvale_web_page target folder)
+# Both pages are also an installable web app when served: its manifest, its icons (made from
+# packaging/icons/quorvale.svg by scripts/make_icons.sh) and a service worker that keeps every file
+# for playing offline.
+set(QUORVALE_WEB_ICONS quorvale-32.png quorvale-180.png quorvale-192.png quorvale-512.png quorvale-maskable-512.png)
+
+# program_files: the files the program is made of besides quorvale.js.
+function(quorvale_web_page target folder program_files)
   add_executable(${target} web/web_main.cpp)
   target_link_libraries(${target} PRIVATE quorvale_engine)
   quorvale_warnings(${target})
@@ -28,7 +37,25 @@ function(quorvale_web_page target folder)
   configure_file(web/index.html ${folder}/index.html @ONLY)
   configure_file(web/page.js ${folder}/page.js COPYONLY)
   configure_file(web/page.css ${folder}/page.css COPYONLY)
+  configure_file(web/manifest.webmanifest ${folder}/manifest.webmanifest @ONLY)
+  foreach(icon IN LISTS QUORVALE_WEB_ICONS)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/icons/${icon} ${folder}/${icon} COPYONLY)
+  endforeach()
+  # The worker names every file the page is made of, the program's included, so it is written after them.
+  # (The program's files come with the target, which the worker depends on.)
+  set(page_files index.html page.js page.css manifest.webmanifest ${QUORVALE_WEB_ICONS})
+  set(files ${page_files} quorvale.js ${program_files})
+  list(TRANSFORM page_files PREPEND ${folder}/ OUTPUT_VARIABLE inputs)
+  add_custom_command(OUTPUT ${folder}/service-worker.js
+    COMMAND ${CMAKE_COMMAND} -DQUORVALE_WEB_FOLDER=${folder} "-DQUORVALE_WEB_FILES=${files}"
+            -DQUORVALE_WEB_TEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/web/service-worker.js
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/web/web_worker.cmake
+    DEPENDS ${target} ${inputs} web/service-worker.js web/web_worker.cmake
+    COMMENT "Writing the service worker of ${folder}" VERBATIM)
+  add_custom_target(${target}_worker ALL DEPENDS ${folder}/service-worker.js)
 endfunction()
 
-quorvale_web_page(quorvale ${QUORVALE_WEB_PAGE_DIR})
-quorvale_web_page(quorvale_download ${QUORVALE_WEB_DOWNLOAD_DIR} -sSINGLE_FILE=1)
+quorvale_web_page(quorvale ${QUORVALE_WEB_PAGE_DIR} quorvale.wasm)
+quorvale_web_page(quorvale_download ${QUORVALE_WEB_DOWNLOAD_DIR} "" -sSINGLE_FILE=1
+  "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/single_file.js")
+set_property(TARGET quorvale_download APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/single_file.js)

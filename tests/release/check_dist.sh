@@ -74,6 +74,12 @@ python3 -m zipfile -e "$dist/$web" "$tmp/web"
 python3 -c 'import sys, zipfile
 for i in zipfile.ZipFile(sys.argv[1]).infolist(): print(i.filename, oct(i.external_attr >> 16))' "$dist/$web" >"$tmp/web-list.txt"
 entries=$(awk '{ print $1 }' "$tmp/web-list.txt")
+app_missing=""
+for name in manifest.webmanifest service-worker.js quorvale-32.png quorvale-180.png quorvale-192.png quorvale-512.png \
+  quorvale-maskable-512.png; do
+  [ -f "$tmp/web/$name" ] || app_missing="$app_missing $name"
+done
+[ -z "$app_missing" ] || fail "$web lacks the web app's$app_missing"
 if [ -f "$tmp/web/index.html" ] && [ -f "$tmp/web/quorvale.js" ] && [ -f "$tmp/web/HOWTOPLAY.txt" ] &&
   cmp -s "$tmp/web/LICENSE.txt" "$source_dir/LICENSE" && [ ! -e "$tmp/web/setup.txt" ]; then
   pass "$web: index.html and quorvale.js at the top, HOWTOPLAY.txt, LICENSE.txt, no setup.txt"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the desktop integration files the Linux build makes: the desktop entry and the AppStream
 # metainfo pass their validators, the man page renders without a warning, every file names the one
-# application id, and the committed icons are the SVG's current rendering.
+# application id, and the committed icons (the desktop's and the web app's) are the SVG's current rendering.
 # Usage: check_metadata.sh BUILD_DIR SOURCE_DIR APP_ID
 set -uo pipefail
 build=${1:?usage: check_metadata.sh BUILD_DIR SOURCE_DIR APP_ID}
@@ -71,10 +71,16 @@ grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainf
 # The committed PNGs and .ico must be what the SVG renders to today.
 if bash "$source_dir/scripts/make_icons.sh" "$tmp/icons" >"$tmp/icons.log" 2>&1; then
   stale=""
-  for size in 16 32 48 64 128 256; do
-    cmp -s "$tmp/icons/quorvale-$size.png" "$source_dir/packaging/icons/quorvale-$size.png" || stale="$stale $size"
-    [ "$(file -b "$source_dir/packaging/icons/quorvale-$size.png" | grep -o '[0-9]* x [0-9]*')" = "$size x $size" ] ||
-      fail "quorvale-$size.png is not $size by $size pixels"
+  # name:size; the web app's iPhone icon (180) and its maskable one (512) have no transparency.
+  for icon in 16:16 32:32 48:48 64:64 128:128 180:180 192:192 256:256 512:512 maskable-512:512; do
+    name=quorvale-${icon%:*}.png
+    size=${icon#*:}
+    cmp -s "$tmp/icons/$name" "$source_dir/packaging/icons/$name" || stale="$stale ${icon%:*}"
+    [ "$(file -b "$source_dir/packaging/icons/$name" | grep -o '[0-9]* x [0-9]*')" = "$size x $size" ] ||
+      fail "$name is not $size by $size pixels"
+  done
+  for name in quorvale-180.png quorvale-maskable-512.png; do
+    file -b "$source_dir/packaging/icons/$name" | grep -q 'RGBA' && fail "$name has an alpha channel"
   done
   cmp -s "$tmp/icons/quorvale.ico" "$source_dir/packaging/windows/quorvale.ico" || stale="$stale ico"
   if [ -z "$stale" ]; then

@@ -1,9 +1,10 @@
 // The released browser game as players and hosts get it: the web ZIP unpacked into a temporary folder
 // and played in Debian's headless Chromium, opened from disk or served under a strict policy.
 // Usage: node web_zip.mjs ZIP SCENARIO, with SCENARIO one of
-//   file  index.html opened from file://: the first frame, and D moves the player
-//   csp   served with a strict Content-Security-Policy: every violation the page reports is listed,
-//         and only known harmless ones are allowed; the canvas fills the window, first frame, D moves
+//   file  index.html opened from file://: the first frame, and D moves the player; no manifest, no worker
+//   csp   served with a strict Content-Security-Policy: the policy refuses nothing (every violation the
+//         page reports is listed); the canvas fills the window, first frame, D moves; the manifest reads
+//         without error and the service worker takes the page over
 // The page's own tests are tests/web/web_test.mjs; this one needs only #canvas, and #game whose
 // data-state is "playing" once a game runs.
 import { execFileSync } from 'node:child_process';
@@ -14,12 +15,6 @@ import { pathToFileURL } from 'node:url';
 import { CONTENT_SECURITY_POLICY as POLICY, serveFolder } from '../../scripts/web_serve.mjs';
 import { launch as launchChromium } from '../web/cdp.mjs';
 
-// What the server's strict policy (the page's own files only, WebAssembly compiled from the bytes of
-// its own script, no inline code, no eval) may refuse without harm, each with why: anything else it reports fails the test.
-const HARMLESS = [
-  // Emscripten's loader first fetches the WebAssembly's data: URL and, refused, decodes it itself.
-  { directive: 'connect-src', blocked: 'data', source: /\/quorvale\.js$/ },
-];
 const KEY_D = { key: 'd', code: 'KeyD', keyCode: 68, text: 'd' };
 const W = 800;
 const H = 500;
@@ -136,6 +131,13 @@ async function scenarioFile() {
   const page = await openBrowser();
   await page.goto(pathToFileURL(path.join(folder, 'index.html')).href);
   await play(page);
+  // Browsers have no service worker for file://, and Chromium refuses a manifest there.
+  const app = await page.evaluate(async () => ({
+    manifest: document.querySelectorAll('link[rel=manifest]').length,
+    workers: navigator.serviceWorker ? (await navigator.serviceWorker.getRegistrations().catch(() => [])).length : 0,
+  }));
+  expect(app.manifest === 0 && app.workers === 0, `from file://: ${JSON.stringify(app)}`);
+  console.log('ok    no manifest link and no service worker from file://');
 }
 
 async function scenarioCsp() {
@@ -149,14 +151,19 @@ async function scenarioCsp() {
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
   console.log(`      Content-Security-Policy: ${POLICY}`);
   await play(page);
+  // The app: its manifest as Chromium reads it, and the worker in control with every file kept.
+  await waitFor(page, 'the service worker to take the page over', async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    return Boolean(navigator.serviceWorker.controller && registration?.active?.state === 'activated' &&
+      (await caches.keys()).some((name) => name.startsWith('quorvale-')));
+  });
+  const { errors } = await page.send('Page.getAppManifest');
+  expect(errors.length === 0, `the manifest: ${JSON.stringify(errors)}`);
+  console.log('ok    the manifest reads without error; the service worker controls the page');
   const violations = await page.evaluate(() => window.quorvaleViolations);
-  const harmful = violations.filter((v) => !HARMLESS.some((h) =>
-    h.directive === v.directive && h.blocked === v.blocked && h.source.test(v.source)));
-  for (const v of violations) {
-    console.log(`      ${harmful.includes(v) ? 'REFUSED' : 'harmless'}: ${JSON.stringify(v)}`);
-  }
-  expect(harmful.length === 0, `the policy refused ${harmful.length} things the page needs (REFUSED above)`);
-  console.log(`ok    ${violations.length} securitypolicyviolation events, none that the page needs`);
+  for (const v of violations) console.log(`      REFUSED: ${JSON.stringify(v)}`);
+  expect(violations.length === 0, `the policy refused ${violations.length} things (REFUSED above)`);
+  console.log('ok    no securitypolicyviolation event');
 }
 
 const scenarios = { file: scenarioFile, csp: scenarioCsp };
