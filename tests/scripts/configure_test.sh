@@ -72,7 +72,7 @@ no_targets() {
 }
 
 # tests NAME...: ctest lists these tests; no_tests PATTERN...: it lists none matching.
-test_list() { (cd "$tree" && ctest -N 2>/dev/null) | sed -n 's/^ *Test *#[0-9]*: //p'; }
+test_list() { (cd "$tree" && "$(dirname "$cmake")/ctest" -N 2>/dev/null) | sed -n 's/^ *Test *#[0-9]*: //p'; }
 tests() {
   local name list
   list=$(test_list)
