@@ -66,8 +66,8 @@ if [ "$quick" = yes ]; then
   echo "== Developer build (cmake --preset dev, in build/dev) and its unit and GL tests"
   cmake --preset dev
   cmake --build --preset dev -j "$jobs"
-  ctest --preset unit -j "$jobs"
-  ctest --preset gl -j "$jobs"
+  # One run for both labels, so the GL tests fill the time of the slow unit tests.
+  ctest --preset quick -j "$jobs"
   echo "Unit and GL tests passed."
   exit 0
 fi

@@ -7,7 +7,8 @@
 # Usage: configure_test.sh SOURCE_DIR CMAKE
 set -uo pipefail
 root=$(cd "${1:?usage: configure_test.sh SOURCE_DIR CMAKE}" && pwd -P)
-cmake=${2:?usage: configure_test.sh SOURCE_DIR CMAKE}
+cmake=$(command -v "${2:?usage: configure_test.sh SOURCE_DIR CMAKE}")
+ctest=$(dirname "$cmake")/ctest
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvale-configure.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 tree=$tmp/tree
@@ -72,7 +73,7 @@ no_targets() {
 }
 
 # tests NAME...: ctest lists these tests; no_tests PATTERN...: it lists none matching.
-test_list() { (cd "$tree" && "$(dirname "$cmake")/ctest" -N 2>/dev/null) | sed -n 's/^ *Test *#[0-9]*: //p'; }
+test_list() { (cd "$tree" && "$ctest" -N 2>/dev/null) | sed -n 's/^ *Test *#[0-9]*: //p'; }
 tests() {
   local name list
   list=$(test_list)
