@@ -25,8 +25,10 @@ QUORVALE_GAME_PACKAGES=("${QUORVALE_BUILD_TOOLS[@]}" build-essential pkg-config 
   libpng-dev)
 
 # What a contributor's developer build and its unit and GL tests need (scripts/test.sh --quick): the
-# game's packages (whose Mesa the GL tests draw with, through EGL) and GoogleTest.
-QUORVALE_DEV_PACKAGES=("${QUORVALE_GAME_PACKAGES[@]}" libgtest-dev)
+# game's packages (whose Mesa the GL tests draw with, through EGL), GoogleTest, and the other libraries
+# the tests and the benchmark link with, since the unit test of a configure without them
+# (configure_without_libraries) first sees every one of them found. No X server, Wine or browser.
+QUORVALE_DEV_PACKAGES=("${QUORVALE_GAME_PACKAGES[@]}" libgtest-dev libbenchmark-dev libx11-dev libxfixes-dev)
 
 # What building and serving the browser game needs: Emscripten (with the JavaScript parser its emcc
 # runs under node) and Python for emcc itself; node serves the page.
