@@ -117,7 +117,7 @@ test_options+=(-DQUORVALE_RELEASE_DIST_DIR="$out/dist" -DQUORVALE_RELEASE_BUILD_
 
 # Configured once, with the Windows tree for the Wine tests, the web page for the browser tests and the
 # release folder for the release checks; one ctest run over every label.
-echo "== Normal build and every test (unit, gl, desktop, wine, release, web)"
+echo "== Normal build and every test (unit, gl, desktop, wine, release, dist, web)"
 fresh test
 cmake -S . -B "$out/test" -DQUORVALE_TESTS=ON -DQUORVALE_BENCHMARKS=ON -DQUORVALE_REPLAY=ON \
   -DQUORVALE_WINDOWS_BUILD_DIR="$out/windows" "${test_options[@]}"
