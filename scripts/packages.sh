@@ -24,6 +24,12 @@ QUORVALE_BUILD_TOOLS=(cmake make)
 QUORVALE_GAME_PACKAGES=("${QUORVALE_BUILD_TOOLS[@]}" build-essential pkg-config libgl-dev libopengl-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libsdl2-dev
   libpng-dev)
 
+# What a contributor's developer build and its unit and GL tests need (scripts/test.sh --quick): the
+# game's packages (whose Mesa the GL tests draw with, through EGL), GoogleTest, and the other libraries
+# the tests and the benchmark link with, since the unit test of a configure without them
+# (configure_without_libraries) first sees every one of them found. No X server, Wine or browser.
+QUORVALE_DEV_PACKAGES=("${QUORVALE_GAME_PACKAGES[@]}" libgtest-dev libbenchmark-dev libx11-dev libxfixes-dev)
+
 # What building and serving the browser game needs: Emscripten (with the JavaScript parser its emcc
 # runs under node) and Python for emcc itself; node serves the page.
 QUORVALE_WEB_PACKAGES=("${QUORVALE_BUILD_TOOLS[@]}" emscripten node-acorn python3 nodejs)

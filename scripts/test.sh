@@ -4,20 +4,29 @@
 # every label (the Windows build under Wine, the page in headless Chromium and the packages among
 # them), the sanitizer build, the fuzz target and the floor's long differential run, a second release
 # compared byte for byte, and one short run of each benchmark. By default every build folder starts
-# from scratch (as CI runs it); --keep reuses them for a quick local loop.
+# from scratch (as CI runs it); --keep reuses the build folders that can be reused (the release and
+# its rebuild always start afresh). --quick is the contributor's loop instead: it installs only what
+# the developer build and its unit and GL tests need, builds the dev preset (build/dev) where it
+# stands and runs those two labels.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 keep=no
+quick=no
 case "${1:-}" in
 "") ;;
 --keep) keep=yes ;;
+--quick) quick=yes ;;
 *)
-  echo "usage: bash scripts/test.sh [--keep]" >&2
+  echo "usage: bash scripts/test.sh [--keep | --quick]" >&2
   exit 2
   ;;
 esac
+if [ $# -gt 1 ]; then
+  echo "usage: bash scripts/test.sh [--keep | --quick]" >&2
+  exit 2
+fi
 
 jobs=$(nproc)
 out=${QUORVALE_BUILD_ROOT:-$root/build}
@@ -51,6 +60,18 @@ fi
 
 # shellcheck source=scripts/packages.sh
 source scripts/packages.sh
+
+if [ "$quick" = yes ]; then
+  quorvale_install_missing "${QUORVALE_DEV_PACKAGES[@]}"
+  echo "== Developer build (cmake --preset dev, in build/dev) and its unit and GL tests"
+  cmake --preset dev
+  cmake --build --preset dev -j "$jobs"
+  # One run for both labels, so the GL tests fill the time of the slow unit tests.
+  ctest --preset quick -j "$jobs"
+  echo "Unit and GL tests passed."
+  exit 0
+fi
+
 quorvale_install_missing "${QUORVALE_TEST_PACKAGES[@]}"
 
 fresh() {
@@ -96,15 +117,17 @@ test_options+=(-DQUORVALE_RELEASE_DIST_DIR="$out/dist" -DQUORVALE_RELEASE_BUILD_
 
 # Configured once, with the Windows tree for the Wine tests, the web page for the browser tests and the
 # release folder for the release checks; one ctest run over every label.
-echo "== Normal build and every test (unit, gl, desktop, wine, release, web)"
+echo "== Normal build and every test (unit, gl, desktop, wine, release, dist, web)"
 fresh test
-cmake -S . -B "$out/test" -DQUORVALE_WINDOWS_BUILD_DIR="$out/windows" "${test_options[@]}"
+cmake -S . -B "$out/test" -DQUORVALE_TESTS=ON -DQUORVALE_BENCHMARKS=ON -DQUORVALE_REPLAY=ON \
+  -DQUORVALE_WINDOWS_BUILD_DIR="$out/windows" "${test_options[@]}"
 cmake --build "$out/test" -j "$jobs"
 ctest --test-dir "$out/test" --output-on-failure -j "$jobs"
 
 echo "== Sanitizer build (address, undefined)"
 fresh sanitize
-cmake -S . -B "$out/sanitize" -DQUORVALE_SANITIZE=ON -DQUORVALE_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
+cmake -S . -B "$out/sanitize" -DQUORVALE_SANITIZE=ON -DQUORVALE_TESTS=ON -DQUORVALE_BENCHMARKS=OFF \
+  -DCMAKE_BUILD_TYPE=Debug
 cmake --build "$out/sanitize" -j "$jobs"
 ASAN_OPTIONS=halt_on_error=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir "$out/sanitize" --output-on-failure -j "$jobs" -LE 'wine|desktop'
