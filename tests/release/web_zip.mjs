@@ -150,4 +150,4 @@ async function scenarioCsp() {
 
 const scenarios = { file: scenarioFile, csp: scenarioCsp };
 
-process.exitCode = await runScenario(scenarios, { usage: 'SCENARIO ZIP', args: 2 });
+await runScenario(scenarios, { usage: 'SCENARIO ZIP', args: 2 });

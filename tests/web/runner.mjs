@@ -6,8 +6,18 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-// What a scenario leaves to undo (browsers, servers, processes, folders), undone last first.
-export const cleanups = [];
+// What a scenario leaves to undo (browsers, servers, processes, folders), undone last first when the
+// run ends. What a scenario cut off by its budget registers later is undone at once.
+let over = false;
+const late = [];
+class Cleanups extends Array {
+  push(...undo) {
+    if (!over) return super.push(...undo);
+    for (const cleanup of undo) late.push(Promise.resolve().then(cleanup).catch(() => { /* already gone */ }));
+    return this.length;
+  }
+}
+export const cleanups = new Cleanups();
 export const temporary = (prefix) => {
   const folder = mkdtempSync(path.join(os.tmpdir(), prefix));
   cleanups.push(() => rmSync(folder, { recursive: true, force: true }));
@@ -20,11 +30,21 @@ export const expect = (condition, message) => {
   if (!condition) throw new Failure(message);
 };
 
-// Runs the scenario process.argv[2] names and returns the exit code: 0 passed, 1 failed, 2 a wrong
-// command line. usage: the arguments after the script's name, for the message; args: how many it
+// Runs the scenario process.argv[2] names and ends the process: exit code 0 passed, 1 failed, 2 a
+// wrong command line. usage: the arguments after the script's name, for the message; args: how many it
 // needs; benchmarks: scenarios that judge nothing, left out of `list`. The budget is
 // QUORVALE_WEB_SECONDS (150 s by default).
-export async function runScenario(scenarios, { usage = 'SCENARIO', args = 1, benchmarks = [] } = {}) {
+async function undo() {
+  for (const cleanup of [...cleanups].reverse()) {
+    try { await cleanup(); } catch { /* already gone */ }
+  }
+}
+
+export async function runScenario(scenarios, options) {
+  process.exit(await run(scenarios, options));
+}
+
+async function run(scenarios, { usage = 'SCENARIO', args = 1, benchmarks = [] } = {}) {
   const [scenario] = process.argv.slice(2);
   if (scenario === 'list') {
     for (const name of Object.keys(scenarios)) if (!benchmarks.includes(name)) console.log(name);
@@ -36,9 +56,14 @@ export async function runScenario(scenarios, { usage = 'SCENARIO', args = 1, ben
   }
   const budget = Number(process.env.QUORVALE_WEB_SECONDS || 150) * 1000;
   let timer;
+  let outOfTime = false;
+  const running = scenarios[scenario]();
   try {
-    await Promise.race([scenarios[scenario](), new Promise((_, reject) => {
-      timer = setTimeout(() => reject(new Failure('out of time')), budget);
+    await Promise.race([running, new Promise((_, reject) => {
+      timer = setTimeout(() => {
+        outOfTime = true;
+        reject(new Failure('out of time'));
+      }, budget);
     })]);
     console.log(`passed: ${scenario}`);
     return 0;
@@ -47,8 +72,15 @@ export async function runScenario(scenarios, { usage = 'SCENARIO', args = 1, ben
     return 1;
   } finally {
     clearTimeout(timer);
-    for (const cleanup of cleanups.reverse()) {
-      try { await cleanup(); } catch { /* already gone */ }
+    over = true;
+    await undo();
+    if (outOfTime) {
+      // The scenario goes on until its next step fails, and may yet start something (a browser being
+      // launched writes its profile folder again): it gets a little while, then all is undone again,
+      // and the process ends whatever it still waits for.
+      await Promise.race([running.catch(() => { /* reported */ }), sleep(10000)]);
+      await Promise.all(late);
+      await undo();
     }
   }
 }

@@ -1399,4 +1399,4 @@ const scenarios = {
   bench: scenarioBench,
 };
 
-process.exitCode = await runScenario(scenarios, { benchmarks: ['bench'] });
+await runScenario(scenarios, { benchmarks: ['bench'] });
