@@ -11,9 +11,9 @@ import path from 'node:path';
 let over = false;
 const late = [];
 class Cleanups extends Array {
-  push(...undo) {
-    if (!over) return super.push(...undo);
-    for (const cleanup of undo) late.push(Promise.resolve().then(cleanup).catch(() => { /* already gone */ }));
+  push(...added) {
+    if (!over) return super.push(...added);
+    for (const cleanup of added) late.push(Promise.resolve().then(cleanup).catch(() => { /* already gone */ }));
     return this.length;
   }
 }
