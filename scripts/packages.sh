@@ -9,6 +9,11 @@ quorvale_install_missing() {
     fi
   done
   [ ${#missing[@]} -eq 0 ] && return 0
+  # QUORVALE_NO_INSTALL=1 (the tests set it): nothing is installed; what is missing is named.
+  if [ "${QUORVALE_NO_INSTALL:-}" = 1 ]; then
+    echo "Missing Debian packages: ${missing[*]}; install them with: sudo apt-get install ${missing[*]}" >&2
+    return 1
+  fi
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   echo "Installing: ${missing[*]}"

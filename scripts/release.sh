@@ -9,6 +9,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+# The three builds are removed from below their root, so it must be a folder that holds no sources.
+# shellcheck source=scripts/build_root.sh
+source scripts/build_root.sh
+quorvale_build_root QUORVALE_PACKAGE_BUILD_ROOT "${QUORVALE_PACKAGE_BUILD_ROOT:-$root/build/package}" >/dev/null || exit 2
 # shellcheck source=scripts/packages.sh
 source scripts/packages.sh
 quorvale_install_missing "${QUORVALE_GAME_PACKAGES[@]}" "${QUORVALE_RELEASE_PACKAGES[@]}" "${QUORVALE_WEB_PACKAGES[@]}"

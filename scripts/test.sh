@@ -29,34 +29,10 @@ if [ $# -gt 1 ]; then
 fi
 
 jobs=$(nproc)
-out=${QUORVALE_BUILD_ROOT:-$root/build}
-# The build root is removed from below, so it must be an absolute folder of its own, never / or $HOME.
-case "$out" in
-/*) ;;
-*)
-  echo "QUORVALE_BUILD_ROOT must be an absolute path: '$out'" >&2
-  exit 2
-  ;;
-esac
-out=$(realpath -m "$out")
-real_root=$(realpath "$root")
-# Nor the checkout, a folder holding it (its folders named like build folders would go), or a folder
-# inside it other than build/ (sources live there).
-case "$out/" in
-"$real_root"/build/*) ;;
-"$real_root"/*)
-  echo "refusing to use '$out' as the build root: inside the checkout, only build/ holds builds" >&2
-  exit 2
-  ;;
-esac
-case "$real_root/" in
-"$out"/*) out_holds_root=yes ;;
-*) out_holds_root=no ;;
-esac
-if [ "$out" = / ] || [ "$out_holds_root" = yes ] || [ "$out" = "$(realpath -m "${HOME:-/}")" ]; then
-  echo "refusing to use '$out' as the build root" >&2
-  exit 2
-fi
+# The build root is removed from below, so it must be a folder that holds no sources.
+# shellcheck source=scripts/build_root.sh
+source scripts/build_root.sh
+out=$(quorvale_build_root QUORVALE_BUILD_ROOT "${QUORVALE_BUILD_ROOT:-$root/build}") || exit 2
 
 # shellcheck source=scripts/packages.sh
 source scripts/packages.sh
@@ -136,7 +112,7 @@ echo "== Fuzz target (libFuzzer)"
 fresh fuzz
 CC=clang CXX=clang++ cmake -S . -B "$out/fuzz" -DQUORVALE_FUZZ=ON -DQUORVALE_TESTS=OFF -DQUORVALE_BENCHMARKS=OFF
 cmake --build "$out/fuzz" -j "$jobs" --target fuzz_world
-bash fuzz/run.sh "$out/fuzz/fuzz/fuzz_world" "${QUORVALE_FUZZ_SECONDS:-60}"
+bash fuzz/run.sh "$out/fuzz/fuzz/fuzz_world" "${QUORVALE_FUZZ_SECONDS:-60}" "$out/fuzz/crashes"
 # The floor's differential test in its long mode: fresh random worlds from a new seed for a while.
 QUORVALE_FLOOR_SECONDS=30 "$out/test/tests/engine/engine_tests" --gtest_filter='FloorRunsTest.FramesEqual*'
 

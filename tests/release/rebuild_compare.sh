@@ -3,6 +3,7 @@
 # and build-info.txt, or a failure with diffoscope's account of what differs (when it is installed).
 # The clone is of this checkout's HEAD with its uncommitted changes to tracked files applied (outside
 # git, a copy of the tree), so that it holds what the first build was made from. SOURCE_DATE_EPOCH is the first build's.
+# Nothing is installed: what the first build needed is there.
 # Usage: rebuild_compare.sh DIST_DIR WORK_DIR   (WORK_DIR is made, and emptied first)
 set -euo pipefail
 dist=${1:?usage: rebuild_compare.sh DIST_DIR WORK_DIR}
@@ -32,7 +33,7 @@ else
   tar -C "$root" --exclude=./build --exclude=./dist -cf - . | tar -C "$clone" -xf -
 fi
 echo "== Rebuilding the release in $clone"
-(cd "$clone" && SOURCE_DATE_EPOCH=$epoch QUORVALE_DIST_DIR="$work/dist" \
+(cd "$clone" && QUORVALE_NO_INSTALL=1 SOURCE_DATE_EPOCH=$epoch QUORVALE_DIST_DIR="$work/dist" \
   QUORVALE_PACKAGE_BUILD_ROOT="$work/builds" bash scripts/release.sh >"$work/release.log" 2>&1) || {
   echo "FAIL: the rebuild failed:"
   tail -n 40 "$work/release.log"

@@ -1,36 +1,25 @@
 // The released browser game as players and hosts get it: the web ZIP unpacked into a temporary folder
 // and played in Debian's headless Chromium, opened from disk or served under a strict policy.
-// Usage: node web_zip.mjs ZIP SCENARIO, with SCENARIO one of
+// Usage: node web_zip.mjs SCENARIO ZIP | list, with SCENARIO one of
 //   file  index.html opened from file://: the first frame, and D moves the player; no manifest, no worker
 //   csp   served with a strict Content-Security-Policy: the policy refuses nothing (every violation the
 //         page reports is listed); the canvas fills the window, first frame, D moves; the manifest reads
 //         without error and the service worker takes the page over
-// The page's own tests are tests/web/web_test.mjs; this one needs only #canvas, and #game whose
-// data-state is "playing" once a game runs.
+// The page's own tests are tests/web/web_test.mjs, whose runner (tests/web/runner.mjs) runs these too;
+// this one needs only #canvas, and #game whose data-state is "playing" once a game runs.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
-import os from 'node:os';
+import { readdirSync } from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { CONTENT_SECURITY_POLICY as POLICY, serveFolder } from '../../scripts/web_serve.mjs';
 import { launch as launchChromium } from '../web/cdp.mjs';
+import { cleanups, expect, Failure, runScenario, sleep, temporary } from '../web/runner.mjs';
 
 const KEY_D = { key: 'd', code: 'KeyD', keyCode: 68, text: 'd' };
 const W = 800;
 const H = 500;
 
-const [zip, scenario] = process.argv.slice(2);
-const cleanups = [];
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-class Failure extends Error {}
-const expect = (condition, message) => {
-  if (!condition) throw new Failure(message);
-};
-const temporary = (prefix) => {
-  const folder = mkdtempSync(path.join(os.tmpdir(), prefix));
-  cleanups.push(() => rmSync(folder, { recursive: true, force: true }));
-  return folder;
-};
+const zip = process.argv[3];
 
 function unpack() {
   const folder = temporary('quorvale-web-zip-');
@@ -168,27 +157,4 @@ async function scenarioCsp() {
 
 const scenarios = { file: scenarioFile, csp: scenarioCsp };
 
-async function main() {
-  if (!zip || !scenarios[scenario]) {
-    console.error(`usage: node web_zip.mjs ZIP ${Object.keys(scenarios).join('|')}`);
-    return 2;
-  }
-  let timer;
-  try {
-    await Promise.race([scenarios[scenario](), new Promise((_, reject) => {
-      timer = setTimeout(() => reject(new Failure('out of time')), 150000);
-    })]);
-    console.log(`passed: ${scenario}`);
-    return 0;
-  } catch (error) {
-    console.error(`FAIL (${scenario}): ${error instanceof Failure ? error.message : error.stack}`);
-    return 1;
-  } finally {
-    clearTimeout(timer);
-    for (const cleanup of cleanups.reverse()) {
-      try { await cleanup(); } catch { /* already gone */ }
-    }
-  }
-}
-
-process.exitCode = await main();
+await runScenario(scenarios, { usage: 'SCENARIO ZIP', args: 2 });

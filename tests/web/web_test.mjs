@@ -2,7 +2,7 @@
 // (tests/web/cdp.mjs, over the browser's debugging pipe) with real key and touch events; a headed
 // Chromium and Firefox ESR (through its Marionette protocol) under Xvfb where a real X key or a
 // second browser engine is needed.
-// Usage: node web_test.mjs SCENARIO, with SCENARIO one of
+// Usage: node web_test.mjs SCENARIO | list (the scenarios that are tests), with SCENARIO one of
 //   page      title, cursor, first frame and marker size, D and the keypad with and without Num Lock,
 //             Escape, then Restart moves again
 //   lost      a world with a stronger enemy next to the start (found with the web's world printer) ends by itself
@@ -39,7 +39,7 @@
 // printer and the native reference. Every step has a deadline; the browser, the servers and the
 // temporary folders go on any exit.
 import { execFileSync, spawn } from 'node:child_process';
-import { copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -47,6 +47,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { gzipSync, inflateSync } from 'node:zlib';
 import { CONTENT_SECURITY_POLICY, serveFolder } from '../../scripts/web_serve.mjs';
 import { launch as launchChromium } from './cdp.mjs';
+import { cleanups, expect, Failure, runScenario, sleep, temporary } from './runner.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const scenario = process.argv[2];
@@ -56,23 +57,13 @@ const env = (name) => {
   return value;
 };
 
-const facts = JSON.parse(execFileSync(env('QUORVALE_WEB_REFERENCE'), ['facts'], { encoding: 'utf8' }));
+// `list` runs at configure time, before the reference is built: it needs no facts.
+const facts = scenario === 'list' ? { colours: {}, keys: {} }
+  : JSON.parse(execFileSync(env('QUORVALE_WEB_REFERENCE'), ['facts'], { encoding: 'utf8' }));
 const C = facts.colours;
 const K = facts.keys;
 const KEY_D = { key: 'd', code: 'KeyD', keyCode: K.KEY_D, text: 'd' };
 const KEY_ESCAPE = { key: 'Escape', code: 'Escape', keyCode: K.KEY_ESCAPE };
-
-const cleanups = [];
-const temporary = (prefix) => {
-  const folder = mkdtempSync(path.join(os.tmpdir(), prefix));
-  cleanups.push(() => rmSync(folder, { recursive: true, force: true }));
-  return folder;
-};
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-class Failure extends Error {}
-const expect = (condition, message) => {
-  if (!condition) throw new Failure(message);
-};
 
 // --- The browser and the page
 
@@ -1982,28 +1973,4 @@ const scenarios = {
   bench: scenarioBench,
 };
 
-async function main() {
-  if (!scenarios[scenario]) {
-    console.error(`usage: node web_test.mjs ${Object.keys(scenarios).join('|')}`);
-    return 2;
-  }
-  const budget = Number(process.env.QUORVALE_WEB_SECONDS || 150) * 1000;
-  let timer;
-  try {
-    await Promise.race([scenarios[scenario](), new Promise((_, reject) => {
-      timer = setTimeout(() => reject(new Failure('out of time')), budget);
-    })]);
-    console.log(`passed: ${scenario}`);
-    return 0;
-  } catch (error) {
-    console.error(`FAIL (${scenario}): ${error instanceof Failure ? error.message : error.stack}`);
-    return 1;
-  } finally {
-    clearTimeout(timer);
-    for (const cleanup of cleanups.reverse()) {
-      try { await cleanup(); } catch { /* already gone */ }
-    }
-  }
-}
-
-process.exitCode = await main();
+await runScenario(scenarios, { benchmarks: ['bench'] });
