@@ -126,23 +126,49 @@ libraries=("$(c++ -print-file-name=libstdc++.so)" "$(cc -print-file-name=libc.so
 packages=(build-essential binutils libc6-dev gcc-mingw-w64-base mingw-w64-common mingw-w64-x86-64-dev
   emscripten binaryen nodejs node-acorn libsdl2-dev libsdl2-2.0-0 libgl-dev libgl1 libopengl-dev libopengl0
   libegl-dev libpng-dev dpkg dpkg-dev cmake cmake-data make file gzip python3 zlib1g coreutils)
-program_lines=()
+# Every file's package from one dpkg-query, which reads the whole package database on each call.
+paths=()
+commands=()
 for program in "${programs[@]}"; do
-  if ! path=$(command -v "$program") || ! path=$(realpath "$path"); then
+  if ! path=$(command -v "$program") || ! paths+=("$(realpath "$path")"); then
     echo "build-info.txt: no program '$program' found, though the release ran it" >&2
     exit 1
   fi
-  tool_version=$("$path" --version 2>&1 | sed -n 1p) || tool_version="(its --version failed)"
-  if package=$(quorvale_package_of_file "$path"); then
-    packages+=("$package")
-    program_lines+=(" $program: $path ($package): $tool_version")
-  else
-    program_lines+=(" $program: $path (from no Debian package): $tool_version")
-  fi
+  commands+=("$path")
 done
 for library in "${libraries[@]}"; do
-  if [ ! -e "$library" ] || ! package=$(quorvale_package_of_file "$(realpath "$library")"); then
-    echo "build-info.txt: no package holds the library '$library' the release linked" >&2
+  if [ ! -e "$library" ]; then
+    echo "build-info.txt: no library '$library', though the release linked it" >&2
+    exit 1
+  fi
+  paths+=("$(realpath "$library")")
+done
+# Lines "package[:arch][, another]: path"; a merged /usr may list a file under /bin or /lib.
+declare -A owner
+while IFS= read -r line; do
+  package=${line%%: *}
+  package=${package%%,*}
+  owner[${line#*: }]=${package%%:*}
+done < <(dpkg-query -S "${paths[@]}" "${paths[@]#/usr}" 2>/dev/null | grep -v '^diversion')
+owner_of() { echo "${owner[$1]:-${owner[${1#/usr}]:-}}"; }
+program_lines=()
+for index in "${!programs[@]}"; do
+  path=${paths[$index]}
+  # The version from the program as the build ran it: Emscripten's and LLVM's programs tell what they
+  # are by the name they were called with.
+  tool_version=$("${commands[$index]}" --version 2>&1 | sed -n 1p) || tool_version="(its --version failed)"
+  package=$(owner_of "$path")
+  if [ -n "$package" ]; then
+    packages+=("$package")
+    program_lines+=(" ${programs[$index]}: $path ($package): $tool_version")
+  else
+    program_lines+=(" ${programs[$index]}: $path (from no Debian package): $tool_version")
+  fi
+done
+for path in "${paths[@]:${#programs[@]}}"; do
+  package=$(owner_of "$path")
+  if [ -z "$package" ]; then
+    echo "build-info.txt: no package holds the library $path, which the release linked" >&2
     exit 1
   fi
   packages+=("$package")
