@@ -112,12 +112,16 @@ fi
 # a program or library that cannot be found stops the release.
 emscripten_tool() { em-config "$1" 2>/dev/null | tail -n1; }
 llvm=$(emscripten_tool LLVM_ROOT)
+# Debian's Emscripten calls its LLVM by versioned names (clang-14, wasm-ld-19).
+suffix() { case $1 in '' | None) ;; *) echo "-$1" ;; esac; }
+clang=$llvm/clang$(suffix "$(emscripten_tool CLANG_ADD_VERSION)")
+wasm_ld=$llvm/wasm-ld$(suffix "$(emscripten_tool LLVM_ADD_VERSION)")
 # A list in newer Emscriptens: ['/usr/bin/node'] (the program, then its options).
 node=$(emscripten_tool NODE_JS)
 node=${node#\[\'}
 node=${node%%\'*}
 programs=(c++ cc ld as x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-ld
-  x86_64-w64-mingw32-windres em++ "$llvm/clang" "$llvm/wasm-ld" "$(emscripten_tool BINARYEN_ROOT)/bin/wasm-opt"
+  x86_64-w64-mingw32-windres em++ "$clang" "$wasm_ld" "$(emscripten_tool BINARYEN_ROOT)/bin/wasm-opt"
   "$node" cmake cpack make dpkg-deb dpkg-shlibdeps strip file gzip python3)
 libraries=("$(c++ -print-file-name=libstdc++.so)" "$(cc -print-file-name=libc.so)"
   "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++.a)"
