@@ -126,7 +126,7 @@ programs=(c++ cc ld as x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-gcc-posix
 libraries=("$(c++ -print-file-name=libstdc++.so)" "$(cc -print-file-name=libc.so)"
   "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++.a)"
   "$(x86_64-w64-mingw32-gcc-posix -print-file-name=libwinpthread.a)"
-  "$(ldd "$(command -v cpack)" | awk '$1 ~ /^libarchive\.so/ { print $3 }')")
+  "$(realpath "$(ldd "$(command -v cpack)" | awk '$1 ~ /^libarchive\.so/ { print $3 }')")")
 packages=(build-essential binutils libc6-dev gcc-mingw-w64-base mingw-w64-common mingw-w64-x86-64-dev
   emscripten binaryen nodejs node-acorn libsdl2-dev libsdl2-2.0-0 libgl-dev libgl1 libopengl-dev libopengl0
   libegl-dev libpng-dev dpkg dpkg-dev cmake cmake-data make file gzip python3 zlib1g coreutils)
@@ -145,7 +145,9 @@ for library in "${libraries[@]}"; do
     echo "build-info.txt: no library '$library', though the release linked it" >&2
     exit 1
   fi
-  paths+=("$(realpath "$library")")
+  # The compilers' own names for their libraries (libstdc++.so is the -dev package's link), without
+  # their "..".
+  paths+=("$(realpath -s "$library")")
 done
 # Lines "package[:arch][, another]: path"; a merged /usr may list a file under /bin or /lib.
 declare -A owner
