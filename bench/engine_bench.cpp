@@ -102,6 +102,15 @@ void LimitFrame(benchmark::State &state) {
   }
 }
 
+// A run that failed: Google Benchmark 1.7 (Debian 12) says so with error_occurred, 1.8 and later
+// (Debian 13) with skipped.
+template <typename R> auto Failed(const R &run, int) -> decltype(run.error_occurred, bool()) {
+  return run.error_occurred;
+}
+template <typename R> auto Failed(const R &run, long) -> decltype(run.skipped, bool()) {
+  return static_cast<int>(run.skipped) != 0;
+}
+
 // Keeps each benchmark's times per frame (ms) from every repetition, to print ratios at the end: of
 // the median real times, of the fastest real times (the load of others on a shared machine only ever
 // adds time, so the fastest is the steadier figure) and of the median CPU times of the whole process,
@@ -110,7 +119,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+      if (run.run_type == Run::RT_Iteration && !Failed(run, 0)) {
         real[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
         cpu[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
       }

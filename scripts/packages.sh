@@ -1,24 +1,88 @@
 # Installs the given Debian packages that are missing, after one apt-get update; sourced by the scripts.
 # shellcheck shell=bash disable=SC2034
+
+# The Debian names asked for on a system without dpkg-query and apt-get, where nothing can tell what is
+# missing: a build that then fails to configure names them (quorvale_build_failed).
+quorvale_unchecked_packages=()
+
+# Root installs; a user installs through sudo when sudo can be used without a password or asks for it
+# on a terminal. Otherwise nothing is tried (an install failing half-way helps no one): one message
+# names what is missing and the command to run as root, and the function returns 1. With
+# QUORVALE_NO_INSTALL=1 nothing is installed either, and a missing package ends the same way.
 quorvale_install_missing() {
-  local missing=()
+  if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+    quorvale_unchecked_packages=("$@")
+    echo "Note: no dpkg-query or apt-get here, so nothing tells which packages are missing. The build needs" \
+      "these Debian packages; install their equivalents: $*" >&2
+    return 0
+  fi
+  local absent=()
   local package
   for package in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-      missing+=("$package")
+      absent+=("$package")
     fi
   done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  # QUORVALE_NO_INSTALL=1 (the tests set it): nothing is installed; what is missing is named.
-  if [ "${QUORVALE_NO_INSTALL:-}" = 1 ]; then
-    echo "Missing Debian packages: ${missing[*]}; install them with: sudo apt-get install ${missing[*]}" >&2
-    return 1
-  fi
+  [ ${#absent[@]} -eq 0 ] && return 0
   local sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  echo "Installing: ${missing[*]}"
+  if [ "${QUORVALE_NO_INSTALL:-}" = 1 ]; then
+    quorvale_missing_message "${absent[@]}"
+    return 1
+  elif [ "$(id -u)" -ne 0 ]; then
+    # sudo -v asks for the password on the terminal when it needs one; it fails without a terminal,
+    # for a user not in the sudoers file, or after a wrong password, all before anything is installed.
+    if command -v sudo >/dev/null 2>&1 &&
+      { sudo -n true 2>/dev/null || { (: </dev/tty) 2>/dev/null && sudo -v; }; }; then
+      sudo=(sudo)
+    else
+      quorvale_missing_message "${absent[@]}"
+      return 1
+    fi
+  fi
+  echo "Installing: ${absent[*]}"
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${absent[@]}"
+}
+
+# The one message for packages that are not installed and will not be here.
+quorvale_missing_message() {
+  echo "Missing Debian packages: $*" >&2
+  echo "Install them as root, then run this again:" >&2
+  echo "  apt-get update && apt-get install --no-install-recommends $*" >&2
+}
+
+# Ends a script whose build failed to configure: where the packages could not be checked, the likely
+# cause is one of them, so they are named again.
+quorvale_build_failed() {
+  if [ ${#quorvale_unchecked_packages[@]} -gt 0 ]; then
+    echo "The build failed to configure; it needs the equivalents of these Debian packages:" \
+      "${quorvale_unchecked_packages[*]}" >&2
+    echo "On Debian, as root: apt-get install --no-install-recommends ${quorvale_unchecked_packages[*]}" >&2
+  fi
+  exit 1
+}
+
+# The Debian package that holds a command's program (following links and alternatives), or nothing
+# with status 1 when the program is not from a package. The compilers' package names change between
+# releases (g++-12, g++-14), so the release records find them from the programs themselves.
+quorvale_package_of() {
+  local program path
+  program=$(command -v "$1") || return 1
+  path=$(realpath "$program") || return 1
+  quorvale_package_of_file "$path"
+}
+
+# The package holding a file; a merged /usr may list it under /bin or /lib.
+quorvale_package_of_file() {
+  local path=$1 candidate owner
+  for candidate in "$path" "${path#/usr}"; do
+    owner=$(dpkg-query -S "$candidate" 2>/dev/null | grep -v '^diversion' | head -n1) || continue
+    [ -n "$owner" ] || continue
+    owner=${owner%%: *}
+    echo "${owner%%:*}"
+    return 0
+  done
+  return 1
 }
 
 # The build tools every build here runs.
@@ -53,7 +117,7 @@ QUORVALE_RELEASE_CHECK_PACKAGES=(lintian desktop-file-utils appstream man-db lib
 # (the Windows cross toolchain among them) with Wine, and the web build with Chromium for the browser tests
 # (node drives it over the DevTools protocol itself: no npm package).
 QUORVALE_TEST_PACKAGES=("${QUORVALE_GAME_PACKAGES[@]}"
-  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
   xvfb xauth openbox xterm xdotool x11-utils libx11-dev libxfixes-dev shellcheck
   "${QUORVALE_RELEASE_PACKAGES[@]}" "${QUORVALE_RELEASE_CHECK_PACKAGES[@]}" wine wine64
   "${QUORVALE_WEB_PACKAGES[@]}" chromium firefox-esr)

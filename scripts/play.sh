@@ -49,7 +49,7 @@ fi
 if ! cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVALE_TESTS=OFF \
   -DQUORVALE_BENCHMARKS=OFF >"$log" 2>&1; then
   cat "$log" >&2
-  exit 1
+  quorvale_build_failed
 fi
 if ! cmake --build "$build" --target quorvale -j "$(nproc)" >>"$log" 2>&1; then
   cat "$log" >&2

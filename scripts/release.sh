@@ -52,30 +52,30 @@ rm -rf "$builds/linux" "$builds/windows" "$builds/web"
 rm -f "$dist"/quorvale_*.deb "$dist"/Quorvale-*-windows-*.zip "$dist"/Quorvale-*-web.zip "$dist/SHA256SUMS" \
   "$dist/build-info.txt"
 
-# No folder of this machine in any artefact: file names in the programs (assertions, debug
-# information before stripping, which the build id hashes) are relative to the source and build trees.
-# The build tree's map comes last, so it wins where the build tree is inside the source.
-prefix_maps() { echo "-ffile-prefix-map=$root=. -ffile-prefix-map=$1=build"; }
+# No folder of this machine in any artefact: QUORVALE_RELATIVE_FILE_NAMES makes the file names in the
+# programs (assertions, debug information before stripping, which the build id hashes) relative to the
+# source and build trees. dpkg-buildflags' own map of the current folder is left out: it comes as one
+# word of a flags string, which a folder name with a space would split.
+relative=-DQUORVALE_RELATIVE_FILE_NAMES=ON
 
 echo "== Linux: Release build with Debian's hardening flags, then the .deb"
 # CMake reads CXXFLAGS and LDFLAGS but not CPPFLAGS, so the preprocessor's flags go with the compiler's.
 # Stack-clash protection is not among Debian 12's defaults on amd64; it costs nothing measurable here.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+export DEB_BUILD_MAINT_OPTIONS="hardening=+all reproducible=-fixfilepath,-fixdebugpath"
 hardening=-fstack-clash-protection
-CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) $hardening $(prefix_maps "$builds/linux")" \
-  CFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS) $hardening $(prefix_maps "$builds/linux")" \
+CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) $hardening" \
+  CFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS) $hardening" \
   LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
   cmake -S . -B "$builds/linux" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DQUORVALE_TESTS=OFF -DQUORVALE_BENCHMARKS=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+  -DQUORVALE_TESTS=OFF -DQUORVALE_BENCHMARKS=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$relative"
 cmake --build "$builds/linux" -j "$jobs"
 (cd "$builds/linux" && cpack -G DEB -B "$builds/linux/packages")
 cp "$builds/linux/packages/"*.deb "$dist/"
 
 echo "== Windows: Release cross-build (MinGW-w64), then the ZIP"
 # MinGW's linker dates the exe's header with SOURCE_DATE_EPOCH.
-CXXFLAGS="$(prefix_maps "$builds/windows")" CFLAGS="$(prefix_maps "$builds/windows")" \
-  cmake -S . -B "$builds/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DQUORVALE_TESTS=OFF -DQUORVALE_BENCHMARKS=OFF
+cmake -S . -B "$builds/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DQUORVALE_TESTS=OFF -DQUORVALE_BENCHMARKS=OFF "$relative"
 cmake --build "$builds/windows" -j "$jobs"
 (cd "$builds/windows" && cpack -G ZIP -B "$builds/windows/packages")
 cp "$builds/windows/packages/"*.zip "$dist/"
@@ -84,8 +84,7 @@ echo "== Web: Release build (Emscripten) of the downloadable page, then the ZIP"
 # As scripts/web.sh runs emcc: Debian's JavaScript parser, the system's Python.
 export NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
 download=$builds/web/download
-CXXFLAGS="$(prefix_maps "$builds/web")" CFLAGS="$(prefix_maps "$builds/web")" \
-  emcmake cmake -S . -B "$builds/web" -DCMAKE_BUILD_TYPE=Release -DQUORVALE_TESTS=OFF -DQUORVALE_BENCHMARKS=OFF \
+emcmake cmake -S . -B "$builds/web" -DCMAKE_BUILD_TYPE=Release -DQUORVALE_TESTS=OFF -DQUORVALE_BENCHMARKS=OFF "$relative" \
   -DQUORVALE_WEB_PAGE_DIR="$builds/web/page" -DQUORVALE_WEB_DOWNLOAD_DIR="$download"
 cmake --build "$builds/web" -j "$jobs"
 if [ ! -f "$download/index.html" ]; then
@@ -109,13 +108,82 @@ if [ "$in_git" = yes ]; then
   commit=$(git -C "$root" rev-parse HEAD)
   [ -z "$(git -C "$root" status --porcelain --untracked-files=no)" ] || commit="$commit (with uncommitted changes)"
 fi
-# What made the bytes: compilers, linkers, archivers and the libraries the programs link statically
-# or whose versions the package's Depends name.
-tools=(build-essential gcc g++ gcc-12 g++-12 cpp-12 libstdc++-12-dev libc6-dev binutils
-  gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix gcc-mingw-w64-base binutils-mingw-w64-x86-64
-  mingw-w64-x86-64-dev mingw-w64-common emscripten clang-14 llvm-14 lld-14 binaryen nodejs node-acorn
-  libsdl2-dev libsdl2-2.0-0 libgl-dev libgl1 libopengl-dev libopengl0 libegl-dev libpng-dev
-  dpkg dpkg-dev cmake cmake-data libarchive13 make file gzip python3 python3.11 zlib1g coreutils)
+# What made the bytes, found from the programs this run used, since their packages' names change
+# between releases (g++-12 on Debian 12, g++-14 on Debian 13): the compilers, linkers and archivers
+# (Emscripten's own clang, wasm-ld, wasm-opt and node among them), the libraries the programs link
+# statically or whose versions the package's Depends name, and the packages named the same in every
+# release. Nothing is left out unsaid: a program from no package is written with its own version, and
+# a program or library that cannot be found stops the release.
+emscripten_tool() { em-config "$1" 2>/dev/null | tail -n1; }
+llvm=$(emscripten_tool LLVM_ROOT)
+# Debian's Emscripten calls its LLVM by versioned names (clang-14, wasm-ld-19).
+suffix() { case $1 in '' | None) ;; *) echo "-$1" ;; esac; }
+clang=$llvm/clang$(suffix "$(emscripten_tool CLANG_ADD_VERSION)")
+wasm_ld=$llvm/wasm-ld$(suffix "$(emscripten_tool LLVM_ADD_VERSION)")
+# A list in newer Emscriptens: ['/usr/bin/node'] (the program, then its options).
+node=$(emscripten_tool NODE_JS)
+node=${node#\[\'}
+node=${node%%\'*}
+programs=(c++ cc ld as x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-ld
+  x86_64-w64-mingw32-windres em++ "$clang" "$wasm_ld" "$(emscripten_tool BINARYEN_ROOT)/bin/wasm-opt"
+  "$node" cmake cpack make dpkg-deb dpkg-shlibdeps strip file gzip python3)
+libraries=("$(c++ -print-file-name=libstdc++.so)" "$(cc -print-file-name=libc.so)"
+  "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++.a)"
+  "$(x86_64-w64-mingw32-gcc-posix -print-file-name=libwinpthread.a)"
+  "$(realpath "$(ldd "$(command -v cpack)" | awk '$1 ~ /^libarchive\.so/ { print $3 }')")")
+packages=(build-essential binutils libc6-dev gcc-mingw-w64-base mingw-w64-common mingw-w64-x86-64-dev
+  emscripten binaryen nodejs node-acorn libsdl2-dev libsdl2-2.0-0 libgl-dev libgl1 libopengl-dev libopengl0
+  libegl-dev libpng-dev dpkg dpkg-dev cmake cmake-data make file gzip python3 zlib1g coreutils)
+# Every file's package from one dpkg-query, which reads the whole package database on each call.
+paths=()
+commands=()
+for program in "${programs[@]}"; do
+  if ! path=$(command -v "$program") || ! paths+=("$(realpath "$path")"); then
+    echo "build-info.txt: no program '$program' found, though the release ran it" >&2
+    exit 1
+  fi
+  commands+=("$path")
+done
+for library in "${libraries[@]}"; do
+  if [ ! -e "$library" ]; then
+    echo "build-info.txt: no library '$library', though the release linked it" >&2
+    exit 1
+  fi
+  # The compilers' own names for their libraries (libstdc++.so is the -dev package's link), without
+  # their "..".
+  paths+=("$(realpath -s "$library")")
+done
+# Lines "package[:arch][, another]: path"; a merged /usr may list a file under /bin or /lib.
+declare -A owner
+while IFS= read -r line; do
+  package=${line%%: *}
+  package=${package%%,*}
+  owner[${line#*: }]=${package%%:*}
+done < <(dpkg-query -S "${paths[@]}" "${paths[@]#/usr}" 2>/dev/null | grep -v '^diversion')
+owner_of() { echo "${owner[$1]:-${owner[${1#/usr}]:-}}"; }
+program_lines=()
+for index in "${!programs[@]}"; do
+  path=${paths[$index]}
+  # The version from the program as the build ran it: Emscripten's and LLVM's programs tell what they
+  # are by the name they were called with.
+  tool_version=$("${commands[$index]}" --version 2>&1 | sed -n 1p) || tool_version="(its --version failed)"
+  package=$(owner_of "$path")
+  if [ -n "$package" ]; then
+    packages+=("$package")
+    program_lines+=(" ${programs[$index]}: $path ($package): $tool_version")
+  else
+    program_lines+=(" ${programs[$index]}: $path (from no Debian package): $tool_version")
+  fi
+done
+for path in "${paths[@]:${#programs[@]}}"; do
+  package=$(owner_of "$path")
+  if [ -z "$package" ]; then
+    echo "build-info.txt: no package holds the library $path, which the release linked" >&2
+    exit 1
+  fi
+  packages+=("$package")
+done
+mapfile -t packages < <(printf '%s\n' "${packages[@]}" | sort -u)
 {
   echo "# How the files listed in SHA256SUMS were built: check out Source-Commit, install these package"
   echo "# versions on $(. /etc/os-release && echo "$PRETTY_NAME") ($(dpkg --print-architecture)), run"
@@ -125,11 +193,16 @@ tools=(build-essential gcc g++ gcc-12 g++-12 cpp-12 libstdc++-12-dev libc6-dev b
   echo "Source-Date-Epoch: $SOURCE_DATE_EPOCH"
   echo "Build-Architecture: $(dpkg --print-architecture)"
   echo "Build-Environment:"
-  for package in "${tools[@]}"; do
+  for package in "${packages[@]}"; do
     if state=$(dpkg-query -W -f='${db:Status-Abbrev}|${Version}' "$package" 2>/dev/null) && [ "${state:0:2}" = ii ]; then
       echo " $package (= ${state#*|})"
+    else
+      echo "build-info.txt: the package $package is not installed" >&2
+      exit 1
     fi
   done
+  echo "Build-Programs:"
+  printf '%s\n' "${program_lines[@]}"
 } >"$dist/build-info.txt"
 
 echo "== Releases in $dist:"

@@ -39,7 +39,7 @@ log=$build/web-build.log
 if ! emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVALE_WEB_PAGE_DIR="$page" \
   -DQUORVALE_BENCHMARKS=OFF >"$log" 2>&1; then
   cat "$log" >&2
-  exit 1
+  quorvale_build_failed
 fi
 if ! cmake --build "$build" -j "$(nproc)" >>"$log" 2>&1; then
   cat "$log" >&2

@@ -26,9 +26,10 @@ function(quorvale_web_page target folder program_files)
   # The repository's setup.txt is the page's default; the page overwrites it with the player's own
   # settings before the game starts. MODULARIZE: each Restart makes a fresh instance with its own
   # memory, as a new process would be, through the factory QuorvaleGame. No eval, so a strict
-  # Content-Security-Policy (script-src 'self' 'wasm-unsafe-eval') holds.
+  # Content-Security-Policy (script-src 'self' 'wasm-unsafe-eval') holds. The quotes keep a path with
+  # a space one argument.
   target_link_options(${target} PRIVATE
-    "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/setup.txt@/setup.txt"
+    "SHELL:--embed-file \"${PROJECT_SOURCE_DIR}/setup.txt@/setup.txt\""
     -sEXPORTED_RUNTIME_METHODS=FS
     -sMODULARIZE=1 -sEXPORT_NAME=QuorvaleGame -sDYNAMIC_EXECUTION=0
     -sENVIRONMENT=web ${ARGN})

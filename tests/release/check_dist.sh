@@ -32,15 +32,30 @@ else
   fail "SHA256SUMS does not hold exactly $deb, $windows and $web, or does not match: $(cat "$dist/SHA256SUMS")"
 fi
 epoch=$(sed -n 's/^Source-Date-Epoch: \([0-9][0-9]*\)$/\1/p' "$dist/build-info.txt")
-missing=""
-for package in g++-12 gcc-mingw-w64-x86-64-posix binutils binutils-mingw-w64-x86-64 emscripten libsdl2-dev dpkg cmake \
-  python3; do
-  grep -qF -- " $package (= " "$dist/build-info.txt" || missing="$missing $package"
+# The compilers are named as this machine has them (g++-12 on Debian 12, g++-14 on Debian 13), each
+# with its package's version and the program's own version line.
+# shellcheck source=scripts/packages.sh
+source "$source_dir/scripts/packages.sh"
+lacks=""
+compilers=()
+for program in c++ x86_64-w64-mingw32-g++-posix em++; do
+  if package=$(quorvale_package_of "$program"); then
+    compilers+=("$package")
+  else
+    lacks="$lacks $program"
+  fi
 done
-if [ -n "$epoch" ] && [ -z "$missing" ] && grep -q '^Source-Commit: ' "$dist/build-info.txt"; then
-  pass "build-info.txt: SOURCE_DATE_EPOCH $epoch, the commit, the tools' package versions"
+for package in "${compilers[@]}" gcc-mingw-w64-x86-64-posix binutils binutils-mingw-w64-x86-64 emscripten libsdl2-dev \
+  dpkg cmake python3; do
+  grep -qF -- " $package (= " "$dist/build-info.txt" || lacks="$lacks $package"
+done
+for program in c++ x86_64-w64-mingw32-g++-posix em++; do
+  grep -q -- "^ $program: /.*: .*[0-9]" "$dist/build-info.txt" || lacks="$lacks $program's version"
+done
+if [ -n "$epoch" ] && [ -z "$lacks" ] && grep -q '^Source-Commit: ' "$dist/build-info.txt"; then
+  pass "build-info.txt: SOURCE_DATE_EPOCH $epoch, the commit, the tools' package versions (${compilers[*]})"
 else
-  fail "build-info.txt lacks the epoch ('$epoch'), the commit or the versions of:$missing"
+  fail "build-info.txt lacks the epoch ('$epoch'), the commit or the versions of:$lacks"
   epoch=${epoch:-0}
 fi
 
@@ -115,9 +130,9 @@ commands=$builds/linux/compile_commands.json
 if [ -f "$commands" ]; then
   total=$(grep -c '"command"' "$commands")
   hardened=$(grep '"command"' "$commands" | grep -- '-fstack-clash-protection' | grep -- '-fstack-protector-strong' |
-    grep -c -- '-D_FORTIFY_SOURCE=2')
+    grep -cE -- "-D_FORTIFY_SOURCE=[23]")
   if [ "$total" -gt 0 ] && [ "$hardened" -eq "$total" ]; then
-    pass "all $total compile commands have -fstack-clash-protection, -fstack-protector-strong, -D_FORTIFY_SOURCE=2"
+    pass "all $total compile commands have -fstack-clash-protection, -fstack-protector-strong, -D_FORTIFY_SOURCE=2 or 3"
   else
     fail "$hardened of $total compile commands have the stack-clash, stack-protector and fortify flags"
   fi

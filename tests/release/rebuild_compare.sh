@@ -18,8 +18,9 @@ done
 epoch=$(sed -n 's/^Source-Date-Epoch: //p' "$dist/build-info.txt")
 
 rm -rf -- "$work"
-# A deeper folder than the first build's, so that a path written into a file changes its length too.
-clone=$work/another/folder/quorvale
+# A deeper folder than the first build's, so that a path written into a file changes its length too,
+# and one whose name holds a space and letters outside ASCII, so that the build is shown to work there.
+clone="$work/another/Мои игры/quorvale"
 if git -C "$root" rev-parse --show-toplevel >/dev/null 2>&1; then
   git clone --quiet --no-local --no-hardlinks "$root" "$clone"
   git -C "$clone" checkout --quiet --detach "$(git -C "$root" rev-parse HEAD)"
@@ -34,7 +35,7 @@ else
 fi
 echo "== Rebuilding the release in $clone"
 (cd "$clone" && QUORVALE_NO_INSTALL=1 SOURCE_DATE_EPOCH=$epoch QUORVALE_DIST_DIR="$work/dist" \
-  QUORVALE_PACKAGE_BUILD_ROOT="$work/builds" bash scripts/release.sh >"$work/release.log" 2>&1) || {
+  QUORVALE_PACKAGE_BUILD_ROOT="$work/another/Мои игры/builds" bash scripts/release.sh >"$work/release.log" 2>&1) || {
   echo "FAIL: the rebuild failed:"
   tail -n 40 "$work/release.log"
   exit 1

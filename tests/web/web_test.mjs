@@ -39,7 +39,7 @@
 // printer and the native reference. Every step has a deadline; the browser, the servers and the
 // temporary folders go on any exit.
 import { execFileSync, spawn } from 'node:child_process';
-import { copyFileSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -601,10 +601,15 @@ async function scenarioCommand() {
   const probe = await serveFolder(os.tmpdir(), 0); // a free port, let go at once
   const port = probe.address().port;
   await new Promise((resolve) => probe.close(resolve));
-  // A build of its own from scratch, never the page the other scenarios serve.
-  const build = temporary('quorvale-web-command-');
+  // A build of its own from scratch, never the page the other scenarios serve, from a copy of the
+  // sources in a folder whose name holds a space and letters outside ASCII: the paths the build hands
+  // to emcc (the JavaScript library, the embedded settings) must stay whole.
+  const build = path.join(temporary('quorvale-web-command-'), 'Мои игры');
+  const checkout = path.join(build, 'quorvale');
+  const skipped = new Set(['.git', 'build', 'dist'].map((name) => path.join(source, name)));
+  cpSync(source, checkout, { recursive: true, filter: (from) => !skipped.has(from) });
   const folders = { QUORVALE_WEB_BUILD_DIR: path.join(build, 'cmake'), QUORVALE_WEB_PAGE_DIR: path.join(build, 'page') };
-  const child = spawn('bash', [path.join(source, 'scripts/web.sh')], {
+  const child = spawn('bash', [path.join(checkout, 'scripts/web.sh')], {
     env: { ...process.env, ...folders, QUORVALE_WEB_PORT: String(port) }, detached: true, stdio: ['ignore', 'pipe', 'pipe'],
   });
   cleanups.push(() => { try { process.kill(-child.pid, 'SIGTERM'); } catch { /* gone */ } });
@@ -625,8 +630,13 @@ async function scenarioCommand() {
   const wasm = await fetch(`${url}quorvale.wasm`);
   expect(wasm.ok && wasm.headers.get('content-type') === 'application/wasm', `quorvale.wasm is served as ${wasm.headers.get('content-type')}`);
   expect((await fetch(`${url}..%2f..%2fCMakeLists.txt`)).status === 404, 'the server serves files outside the page');
+  // The game starts from it.
+  const browser = await launch();
+  const tab = await newPage(browser, 400, 250);
+  await openGame(tab, url);
+  await browser.close();
 
-  const built = spawn('bash', [path.join(source, 'scripts/web.sh'), '--build'], {
+  const built = spawn('bash', [path.join(checkout, 'scripts/web.sh'), '--build'], {
     env: { ...process.env, ...folders }, stdio: ['ignore', 'pipe', 'pipe'],
   });
   let buildOutput = '';

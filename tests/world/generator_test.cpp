@@ -107,11 +107,20 @@ std::string RunCommand(const std::string &command) {
   return output;
 }
 
+// A path as one word of the shell command popen runs, whatever folder the build is in (spaces,
+// quotes).
+std::string ShellQuoted(const std::string &path) {
+  std::string quoted = "'";
+  for (const char c : path)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 TEST(GeneratorProcesses, SameSettingsGiveTheSameWorldInEveryProcess) {
   TempFolder folder;
   folder.Write("setup.txt", "60\n45\n3\n50\n10\n");
-  const std::string first = RunCommand(QUORVALE_WORLD_TOOL);
-  const std::string second = RunCommand(QUORVALE_WORLD_TOOL);
+  const std::string first = RunCommand(ShellQuoted(QUORVALE_WORLD_TOOL));
+  const std::string second = RunCommand(ShellQuoted(QUORVALE_WORLD_TOOL));
   ASSERT_NE(first.find("settings 60 45 3 50 10"), std::string::npos) << first.substr(0, 200);
   EXPECT_NE(first.find("creature 49 "), std::string::npos);
   EXPECT_EQ(first, second);
