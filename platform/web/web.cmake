@@ -58,5 +58,5 @@ endfunction()
 
 quorvale_web_page(quorvale ${QUORVALE_WEB_PAGE_DIR} quorvale.wasm)
 quorvale_web_page(quorvale_download ${QUORVALE_WEB_DOWNLOAD_DIR} "" -sSINGLE_FILE=1
-  "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/single_file.js")
+  "SHELL:--pre-js \"${CMAKE_CURRENT_SOURCE_DIR}/web/single_file.js\"")
 set_property(TARGET quorvale_download APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/single_file.js)
