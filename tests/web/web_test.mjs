@@ -930,8 +930,17 @@ async function scenarioGamepad() {
   const state = () => page.evaluate(() => document.getElementById('game').dataset.state);
   const plug = (index, mapping) => page.evaluate((i, m) => window.testPads.plug(i, m), index, mapping);
   const unplug = (index) => page.evaluate((i) => window.testPads.unplug(i), index);
+  // The page reads the pads once an animation frame: a change is in place once two have passed, so
+  // that a release and a new press are never seen as one hold (a page in the background, which gets
+  // no animation frames, waits half a second instead).
   const set = (index, pressed = [], axes = [0, 0]) =>
-    page.evaluate((i, p, a) => window.testPads.set(i, p, a), index, pressed, axes);
+    page.evaluate((i, p, a) => {
+      window.testPads.set(i, p, a);
+      return new Promise((resolve) => {
+        setTimeout(resolve, 500);
+        requestAnimationFrame(() => requestAnimationFrame(resolve));
+      });
+    }, index, pressed, axes);
   const padWalks = async (what, index, pressed, axes, moved) => {
     const from = await worldAt(page, probe);
     await set(index, pressed, axes);
