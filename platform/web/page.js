@@ -275,15 +275,16 @@
       preRun: [function (instance) {
         // A Restart came while the program was on its way: a run dependency never met keeps main
         // from running.
-        if (game !== module) {
-          instance.addRunDependency('quorvale-restarted');
-          return;
-        }
-        // Without saved settings the game reads the repository's default setup.txt, built in.
-        var text = savedSettings();
-        if (text !== null) instance.FS.writeFile('/setup.txt', text);
+        if (game !== module) instance.addRunDependency('quorvale-restarted');
       }],
-      onRuntimeInitialized: function () { module.quorvaleRunning = true; },
+      onRuntimeInitialized: function () {
+        module.quorvaleRunning = true;
+        // Without saved settings the game reads the repository's default setup.txt, built in. Written
+        // here, after the built-in files and before main: newer Emscripten runs the page's preRun
+        // before it makes the built-in setup.txt, which would then fail on the file already there.
+        var text = savedSettings();
+        if (text !== null) module.FS.writeFile('/setup.txt', text);
+      },
       onSettingsInUse: function (xSize, ySize, zoomInUse, creatures, speed, cell) {
         if (game !== module) return;
         var values = [xSize, ySize, zoomInUse, creatures, speed];
