@@ -94,6 +94,17 @@ async function newPage(browser, width, height) {
   return page;
 }
 
+// Another tab takes the window's focus until the page has seen it go; then the game's canvas has it again.
+async function focusElsewhereAndBack(browser, page) {
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await page.evaluate(() => new Promise((resolve) => {
+    if (!document.hasFocus()) resolve(); else window.addEventListener('blur', resolve, { once: true });
+  }));
+  await page.bringToFront();
+  await page.focus('#canvas');
+}
+
 async function waitFor(page, what, predicate, ...args) {
   try {
     await page.waitForFunction(predicate, { timeout: 20000, polling: 50 }, ...args);
@@ -508,13 +519,7 @@ async function scenarioFocus() {
   await walks('holding D again');
 
   // D held, then another tab takes the window's focus; back on the game, the key is let go.
-  const other = await browser.newPage();
-  await other.bringToFront();
-  await page.evaluate(() => new Promise((resolve) => {
-    if (!document.hasFocus()) resolve(); else window.addEventListener('blur', resolve, { once: true });
-  }));
-  await page.bringToFront();
-  await page.focus('#canvas');
+  await focusElsewhereAndBack(browser, page);
   await expectStill(page, probe, 'after the page lost the focus');
   await page.keyboard.up(KEY_D);
   await walks('holding D after the page came back');
@@ -1013,13 +1018,7 @@ async function scenarioGamepad() {
   // Another tab takes the window's focus while the pad holds right: back on the game, the player
   // stays until the pad lets go and presses again.
   await padWalks('the d-pad right before the focus goes', 0, [PAD.RIGHT], [0, 0], right);
-  const other = await browser.newPage();
-  await other.bringToFront();
-  await page.evaluate(() => new Promise((resolve) => {
-    if (!document.hasFocus()) resolve(); else window.addEventListener('blur', resolve, { once: true });
-  }));
-  await page.bringToFront();
-  await page.focus('#canvas');
+  await focusElsewhereAndBack(browser, page);
   await expectStill(page, probe, 'the d-pad held through the focus loss');
   await set(0);
   await padWalks('the d-pad pressed again after the focus came back', 0, [PAD.RIGHT], [0, 0], right);
