@@ -762,9 +762,9 @@ async function phonePage(browser, url, setup, metrics = PHONE) {
 
 // A world whose start is open to the right along the bottom row and up the first three columns, for
 // walking right, up and diagonally, with its creatures kept away.
-function roomyStartWorld(zoom = 3) {
+function roomyStartWorld(zoom = 3, speed = 10) {
   const candidates = [];
-  for (let y = 2; y <= 60; y++) candidates.push([16, y, zoom, 2, 10]);
+  for (let y = 2; y <= 60; y++) candidates.push([16, y, zoom, 2, speed]);
   return findWorld(setupsOf(candidates), (world) =>
     [0, 1, 2, 3, 4, 5].every((x) => world.floor(x, 0)) &&
     [1, 2].every((y) => [0, 1, 2].every((x) => world.floor(x, y))) &&
@@ -778,7 +778,8 @@ const viewportZoom = (page) => page.evaluate(() => ({
 async function scenarioTouch() {
   const browser = await launch();
   const url = await serve(env('QUORVALE_WEB_PAGE'));
-  const page = await phonePage(browser, url, roomyStartWorld());
+  // A slower walk: the row to the right lasts about 4.5 s, room enough for two steps on a busy machine.
+  const page = await phonePage(browser, url, roomyStartWorld(3, 4));
   const box = await canvasBox(page);
   expect(box.drawingWidth === 1170 && box.drawingHeight === 2532,
     `the phone's canvas draws at ${box.drawingWidth}x${box.drawingHeight}, not 1170x2532`);
@@ -799,17 +800,21 @@ async function scenarioTouch() {
     return waitForMove(page, probe, from, what, moved);
   };
   const right = (shift) => shift.right > 5 && shift.up === 0;
-  // Back to about where the game started, so that the walks to the right stay on the screen's grid.
+  // Back to about where the game started, left and then down, so that each walk to the right has the
+  // whole bottom row before it.
   const start = await worldAt(page, probe);
   const backHome = async () => {
     await page.touch('touchStart', [finger(-far, 0)]);
     await waitForMove(page, probe, start, 'a finger to the left', (s) => s.right < 20);
+    await page.touch('touchMove', [finger(0, far)]);
+    await waitForMove(page, probe, start, 'a finger below', (s) => s.up < 20);
     await page.touch('touchEnd', []);
-    await expectStill(page, probe, 'the left finger lifted');
+    await expectStill(page, probe, 'the finger lifted at the start');
   };
   await fingerWalks('a finger up and to the right', [finger(far, -far)], (s) => s.right > 5 && s.up > 5);
   await page.touch('touchEnd', []);
   await expectStill(page, probe, 'the diagonal finger lifted');
+  await backHome();
   await fingerWalks('a finger to the right', [finger(far, 0)], right);
   await page.touch('touchMove', [finger(far, far * 0.2)]); // still right, within the dead zone vertically
   await waitForMove(page, probe, await worldAt(page, probe), 'the finger moved a little', right);
