@@ -365,6 +365,48 @@ scenario_play_command() {
   desktop_expect_exit 10 0 "Escape in play.sh with the default settings"
 }
 
+# A player's own account: play.sh from a copy of the tree in a folder named with a space and
+# Cyrillic letters, owned by that user (nobody, when the tests run as root), with every package
+# present: nothing installed and no sudo asked for, the game built in the copy and its first frame
+# shown, Escape ending it. The game's build makes this the slowest desktop scenario.
+scenario_normal_user() {
+  local home=$desktop_tmp/home tree as=() player
+  player=$(id -un)
+  tree="$home/Мои игры/quorvale"
+  mkdir -p "$tree"
+  tar -C "$root" --exclude=./build --exclude=./dist --exclude=./.git -cf - . | tar -xf - -C "$tree" ||
+    desktop_fail "cannot copy the tree to $tree"
+  if [ "$(id -u)" -eq 0 ]; then
+    chmod 755 "$desktop_tmp"
+    chown -R 65534:65534 "$home"
+    as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    player=nobody
+    "${as[@]}" test -w "$tree" || desktop_fail "nobody cannot reach $tree (TMPDIR=${TMPDIR:-/tmp})"
+  fi
+  # The player's folder: a grid of one cell and no creature, as in the play command's scenario.
+  desktop_start_x $SCREEN_W $SCREEN_H
+  desktop_game_folder mine 1 1 3 0 10
+  [ "$(id -u)" -ne 0 ] || chown -R 65534:65534 "$desktop_game_dir"
+  # Installing is left on, as a player has it: with every package present nothing may be tried.
+  (cd "$desktop_game_dir" && exec "${as[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$home" \
+    DISPLAY="$DISPLAY" bash "$tree/scripts/play.sh" "$desktop_game_dir") \
+    >"$desktop_game_dir/game.log" 2>&1 &
+  desktop_game_pid=$!
+  desktop_track "$desktop_game_pid"
+  desktop_log "$desktop_game_dir/game.log"
+  desktop_wait_window "$desktop_game_pid" 400 >/dev/null || exit 1
+  xdotool mousemove $CX $CY
+  desktop_expect_frame own 0 0
+  xdotool key Escape
+  desktop_expect_exit 10 0 "Escape in the game play.sh built as $player"
+  [ -x "$tree/build/game/platform/quorvale" ] || desktop_fail "play.sh built no game in $tree/build/game"
+  if [ "$(id -u)" -eq 0 ]; then
+    local foreign
+    foreign=$(find "$home" ! -uid 65534 -print -quit)
+    [ -z "$foreign" ] || desktop_fail "$foreign is not the player's own"
+  fi
+}
+
 # The harness itself: the colour check passes on the right colour and fails, with the probe's
 # reason, on a wrong one and on every pixel it cannot read.
 scenario_harness() {
