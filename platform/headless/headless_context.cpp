@@ -51,6 +51,7 @@ bool HeadlessContextCreate(int width, int height) {
     HeadlessContextDestroy();
     return false;
   }
+  ShellRestartRand();
   return true;
 }
 

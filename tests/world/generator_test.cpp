@@ -1,6 +1,7 @@
 // InitMap with the runtime's own rand: the invariants of the placed world, strengths and enemy counts.
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <utility>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/shell.h"
 #include "tests/support/temp_folder.h"
 #include "world/world.h"
 
@@ -124,6 +126,37 @@ TEST(GeneratorProcesses, SameSettingsGiveTheSameWorldInEveryProcess) {
   ASSERT_NE(first.find("settings 60 45 3 50 10"), std::string::npos) << first.substr(0, 200);
   EXPECT_NE(first.find("creature 49 "), std::string::npos);
   EXPECT_EQ(first, second);
+}
+
+// The world the game makes in-process, as the world tool prints its grid: the top row first.
+std::string GridRows() {
+  std::string rows;
+  for (int y = Y_SIZE - 1; y >= 0; --y) {
+    char label[16];
+    std::snprintf(label, sizeof label, "row %3d ", y);
+    rows += label;
+    for (int x = 0; x < X_SIZE; ++x)
+      rows += map[x][y] == CELL_FLOOR ? '.' : '#';
+    rows += '\n';
+  }
+  return rows;
+}
+
+// An OpenGL driver may draw from rand while the context is made; once the shell has restarted it,
+// the world is still the one a fresh process makes.
+TEST(GeneratorProcesses, RestartedRandGivesTheWorldOfAFreshProcess) {
+  TempFolder folder;
+  folder.Write("setup.txt", "30\n20\n3\n10\n10\n");
+  const std::string fresh = RunCommand(ShellQuoted(QUORVALE_WORLD_TOOL));
+  const std::size_t rows = fresh.find("row ");
+  ASSERT_NE(rows, std::string::npos) << fresh.substr(0, 200);
+  for (int draw = 0; draw < 50; ++draw)
+    std::rand();
+  ShellRestartRand();
+  ResetWorld();
+  LoadGameModules();
+  InitMap();
+  EXPECT_EQ(GridRows(), fresh.substr(rows));
 }
 
 } // namespace
