@@ -79,9 +79,10 @@ wait_played() {
 # the wall; the keypad moves with Num Lock on only; Escape ends the game.
 scenario_play() {
   desktop_start_x $SCREEN_W $SCREEN_H
-  # Speed 10: the walk to the wall takes 230 game frames, nearly 4 s, long after the first shift has
-  # shown.
-  start_game play "${CORRIDOR[@]}" 10
+  # Speed 4: the walk to the wall takes 575 game frames, nearly 10 s, long after the first change of
+  # the picture has shown even on a busy machine (at speed 10 a load average of 40 let it arrive
+  # before the key was let go).
+  start_game play "${CORRIDOR[@]}" 4
   desktop_expect_world '^enemies 10$' "$CORRIDOR_ROW"
   local window
   window=$(desktop_wait_window "$desktop_game_pid" 20) || exit 1
@@ -297,11 +298,24 @@ scenario_no_display() {
     desktop_game_pid=$!
     desktop_track "$desktop_game_pid"
     wait_played 2 "with SDL_VIDEODRIVER=offscreen" "$desktop_tmp/offscreen.log"
+    # The start (Mesa's threads and compiled shaders) is over once a second passes with the memory
+    # all but still, which took up to 5 s at a load average of 40. The count starts then, or after
+    # 6 s at the latest: frames piling up in the driver grow the memory for over 10 s, and a later
+    # start would hide them.
+    local before tries
     first=$(resident_kb)
+    for tries in 1 2 3 4; do
+      before=$first
+      sleep 1
+      kill -0 "$desktop_game_pid" 2>/dev/null || desktop_fail "with SDL_VIDEODRIVER=offscreen the game ended: $(cat "$desktop_tmp/offscreen.log")"
+      first=$(resident_kb)
+      [ $((first - before)) -gt 256 ] || break
+    done
     # Some 600 game frames.
-    wait_played 12 "with SDL_VIDEODRIVER=offscreen" "$desktop_tmp/offscreen.log"
+    sleep 10
+    kill -0 "$desktop_game_pid" 2>/dev/null || desktop_fail "with SDL_VIDEODRIVER=offscreen the game ended: $(cat "$desktop_tmp/offscreen.log")"
     last=$(resident_kb)
-    echo "      offscreen: resident memory $first kB after 2 s of play, $last kB after 12 s"
+    echo "      offscreen: resident memory $first kB after $((2 + tries)) s of play, $last kB 10 s later"
     [ $((last - first)) -le 8192 ] ||
       desktop_fail "with SDL_VIDEODRIVER=offscreen the resident memory grew from $first kB to $last kB"
     stop=$(date +%s%N)
