@@ -440,6 +440,23 @@ desktop_expect_exit() {
   desktop_pass "$3 ended the game with exit code $2"
 }
 
+# desktop_shot_settled NAME: a screenshot NAME once the game shows what its last input asked for: two
+# shots 0.2 s apart without a shift between them, or the last of six. On a busy machine the first
+# shot after a key-up can still show frames from before it; a key-up that never came shows as the
+# movement the caller's stillness check then finds.
+desktop_shot_settled() {
+  local tries result shift
+  desktop_shot "$1"
+  for tries in 1 2 3 4 5; do
+    sleep 0.2
+    mv "$desktop_tmp/$1.ppm" "$desktop_tmp/$1-earlier.ppm"
+    desktop_shot "$1"
+    result=$("$desktop_probe" shift "$desktop_tmp/$1-earlier.ppm" "$desktop_tmp/$1.ppm" 30 2>&1) || continue
+    read -r shift _ <<<"$result"
+    [ "$shift" -ne 0 ] || return 0
+  done
+}
+
 # desktop_release_scenario BEFORE WALL_CAMX KEY SECONDS: holding KEY moves the world from screenshot
 # BEFORE; let go short of the wall where the camera stops at WALL_CAMX, the world stays where it is
 # (a key-up that never arrived would walk on); held again, it walks on to the wall within SECONDS.
@@ -450,7 +467,7 @@ desktop_release_scenario() {
   # long enough for the player to reach the wall); the shift is measured once the key is let go.
   desktop_wait_change "$1" moving 20
   desktop_key_up
-  desktop_shot released
+  desktop_shot_settled released
   desktop_expect_not_frame released "$2" 0 "the player reached the wall before $3 was let go; nothing left to see"
   moved=$(desktop_shift "$1" released) || exit 1
   [ "$moved" -gt 0 ] || desktop_fail "holding $3 did not move the world to the left: shift $moved from $1 to released"
@@ -479,7 +496,7 @@ desktop_focus_scenario() {
   # D is still held while the xterm takes the focus, and let go there.
   desktop_focus "$desktop_xterm"
   desktop_key_up
-  desktop_shot away
+  desktop_shot_settled away
   # Short of the wall, so that a key still held would have room to show.
   desktop_expect_not_frame away "$wall" 0 "the player reached the wall before the focus left; nothing left to see"
   local moved
