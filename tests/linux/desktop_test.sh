@@ -326,6 +326,21 @@ scenario_no_display() {
   done
 }
 
+# start_play SHOT FOLDER WINDOW_SECONDS COMMAND...: runs COMMAND in FOLDER as a player starts
+# play.sh, its output in the game folder's game.log, and waits for the game's window (the build
+# play.sh may run first included) and the first frame of the game folder's world, as SHOT.
+start_play() {
+  local shot=$1 folder=$2 seconds=$3
+  shift 3
+  (cd "$folder" && exec "$@") >"$desktop_game_dir/game.log" 2>&1 &
+  desktop_game_pid=$!
+  desktop_track "$desktop_game_pid"
+  desktop_log "$desktop_game_dir/game.log"
+  desktop_wait_window "$desktop_game_pid" "$seconds" >/dev/null || exit 1
+  xdotool mousemove $CX $CY
+  desktop_expect_frame "$shot" 0 0
+}
+
 # scripts/play.sh: no display, a dead one, the player's own setup.txt, the default.
 scenario_play_command() {
   local output status dead
@@ -353,13 +368,7 @@ scenario_play_command() {
   # A folder with the player's own setup.txt: a grid of one cell and no creature, so no enemy is
   # left from the start: a red player on one light blue cell.
   desktop_game_folder mine 1 1 3 0 10
-  (cd "$desktop_tmp" && exec bash "$root/scripts/play.sh" "$desktop_game_dir") >"$desktop_game_dir/game.log" 2>&1 &
-  desktop_game_pid=$!
-  desktop_track "$desktop_game_pid"
-  desktop_log "$desktop_game_dir/game.log"
-  desktop_wait_window "$desktop_game_pid" 20 >/dev/null || exit 1
-  xdotool mousemove $CX $CY
-  desktop_expect_frame own 0 0
+  start_play own "$desktop_tmp" 20 bash "$root/scripts/play.sh" "$desktop_game_dir"
   desktop_expect_colour own $CX $((CY - CELL)) BLACK "no cell above in the player's 1 by 1 grid"
   xdotool key Escape
   desktop_expect_exit 10 0 "Escape in play.sh with the player's folder"
@@ -368,13 +377,7 @@ scenario_play_command() {
   desktop_game_dir=$desktop_tmp/default
   mkdir -p "$desktop_game_dir"
   (cd "$root" && "$world_tool" >"$desktop_game_dir/world.txt")
-  (cd "$desktop_tmp" && exec bash "$root/scripts/play.sh") >"$desktop_game_dir/game.log" 2>&1 &
-  desktop_game_pid=$!
-  desktop_track "$desktop_game_pid"
-  desktop_log "$desktop_game_dir/game.log"
-  desktop_wait_window "$desktop_game_pid" 20 >/dev/null || exit 1
-  xdotool mousemove $CX $CY
-  desktop_expect_frame default 0 0
+  start_play default "$desktop_tmp" 20 bash "$root/scripts/play.sh"
   xdotool key Escape
   desktop_expect_exit 10 0 "Escape in play.sh with the default settings"
 }
@@ -402,15 +405,8 @@ scenario_normal_user() {
   desktop_game_folder mine 1 1 3 0 10
   [ "$(id -u)" -ne 0 ] || chown -R 65534:65534 "$desktop_game_dir"
   # Installing is left on, as a player has it: with every package present nothing may be tried.
-  (cd "$desktop_game_dir" && exec "${as[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$home" \
-    DISPLAY="$DISPLAY" bash "$tree/scripts/play.sh" "$desktop_game_dir") \
-    >"$desktop_game_dir/game.log" 2>&1 &
-  desktop_game_pid=$!
-  desktop_track "$desktop_game_pid"
-  desktop_log "$desktop_game_dir/game.log"
-  desktop_wait_window "$desktop_game_pid" 400 >/dev/null || exit 1
-  xdotool mousemove $CX $CY
-  desktop_expect_frame own 0 0
+  start_play own "$desktop_game_dir" 400 "${as[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$home" \
+    DISPLAY="$DISPLAY" bash "$tree/scripts/play.sh" "$desktop_game_dir"
   xdotool key Escape
   desktop_expect_exit 10 0 "Escape in the game play.sh built as $player"
   [ -x "$tree/build/game/platform/quorvale" ] || desktop_fail "play.sh built no game in $tree/build/game"
