@@ -139,7 +139,7 @@ scenario_frame() {
   open_game
 
   xdotool mousemove $((SCREEN_WIDTH / 2)) $((SCREEN_HEIGHT / 2))
-  desktop_release_scenario first -2.7 d 120
+  desktop_release_scenario first -2.7 d 240
 
   xdotool key Escape
   desktop_expect_exit 20 0 Escape
