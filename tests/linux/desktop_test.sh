@@ -302,20 +302,19 @@ scenario_no_display() {
     # all but still, which took up to 5 s at a load average of 40. The count starts then, or after
     # 6 s at the latest: frames piling up in the driver grow the memory for over 10 s, and a later
     # start would hide them.
-    local before tries
+    local before played=2
     first=$(resident_kb)
-    for tries in 1 2 3 4; do
+    while [ $played -lt 6 ]; do
       before=$first
-      sleep 1
-      kill -0 "$desktop_game_pid" 2>/dev/null || desktop_fail "with SDL_VIDEODRIVER=offscreen the game ended: $(cat "$desktop_tmp/offscreen.log")"
+      played=$((played + 1))
+      wait_played $played "with SDL_VIDEODRIVER=offscreen" "$desktop_tmp/offscreen.log"
       first=$(resident_kb)
       [ $((first - before)) -gt 256 ] || break
     done
     # Some 600 game frames.
-    sleep 10
-    kill -0 "$desktop_game_pid" 2>/dev/null || desktop_fail "with SDL_VIDEODRIVER=offscreen the game ended: $(cat "$desktop_tmp/offscreen.log")"
+    wait_played $((played + 10)) "with SDL_VIDEODRIVER=offscreen" "$desktop_tmp/offscreen.log"
     last=$(resident_kb)
-    echo "      offscreen: resident memory $first kB after $((2 + tries)) s of play, $last kB 10 s later"
+    echo "      offscreen: resident memory $first kB after $played s of play, $last kB 10 s later"
     [ $((last - first)) -le 8192 ] ||
       desktop_fail "with SDL_VIDEODRIVER=offscreen the resident memory grew from $first kB to $last kB"
     stop=$(date +%s%N)
@@ -393,24 +392,23 @@ scenario_normal_user() {
   mkdir -p "$tree"
   tar -C "$root" --exclude=./build --exclude=./dist --exclude=./.git -cf - . | tar -xf - -C "$tree" ||
     desktop_fail "cannot copy the tree to $tree"
+  # The player's folder: a grid of one cell and no creature, as in the play command's scenario.
+  desktop_game_folder mine 1 1 3 0 10
   if [ "$(id -u)" -eq 0 ]; then
     chmod 755 "$desktop_tmp"
-    chown -R 65534:65534 "$home"
+    chown -R 65534:65534 "$home" "$desktop_game_dir"
     as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
     player=nobody
     "${as[@]}" test -w "$tree" || desktop_fail "nobody cannot reach $tree (TMPDIR=${TMPDIR:-/tmp})"
   fi
-  # The player's folder: a grid of one cell and no creature, as in the play command's scenario.
   desktop_start_x $SCREEN_W $SCREEN_H
-  desktop_game_folder mine 1 1 3 0 10
-  [ "$(id -u)" -ne 0 ] || chown -R 65534:65534 "$desktop_game_dir"
   # Installing is left on, as a player has it: with every package present nothing may be tried.
   start_play own "$desktop_game_dir" 400 "${as[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$home" \
     DISPLAY="$DISPLAY" bash "$tree/scripts/play.sh" "$desktop_game_dir"
   xdotool key Escape
   desktop_expect_exit 10 0 "Escape in the game play.sh built as $player"
   [ -x "$tree/build/game/platform/quorvale" ] || desktop_fail "play.sh built no game in $tree/build/game"
-  if [ "$(id -u)" -eq 0 ]; then
+  if [ ${#as[@]} -gt 0 ]; then
     local foreign
     foreign=$(find "$home" ! -uid 65534 -print -quit)
     [ -z "$foreign" ] || desktop_fail "$foreign is not the player's own"

@@ -16,7 +16,7 @@ set(play_env
   QUORVALE_ENGINE_WINDOW_EXE=${windows_build}/tests/windows/engine_window.exe
   QUORVALE_X11_PROBE=$<TARGET_FILE:x11_probe>)
 quorvale_scenarios(scenarios ${windows_tests}/wine_play.sh)
-# Preparing a prefix took up to 2 minutes of a scenario's time on a busy machine, so each has 7.
+# Preparing a prefix took up to 2 minutes of a scenario's time on a busy machine, so each has 7 in all.
 foreach(scenario ${scenarios})
   quorvale_test(wine_${scenario} LABEL wine TIMEOUT 480 ENVIRONMENT ${play_env} QUORVALE_WINE_SECONDS=420
     COMMAND bash ${windows_tests}/wine_play.sh ${scenario}
