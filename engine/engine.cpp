@@ -1,4 +1,4 @@
-// EngineStart, EngineCycle and EngineStop: GL state, projection and the frame step.
+// EngineStart, EngineCycle, EngineRunFrames and EngineStop: GL state, projection and the frame step.
 #include "engine/engine.h"
 
 #include "engine/gl.h"
@@ -31,6 +31,17 @@ void EngineStart(float aspect) {
 void EngineCycle() {
   Input();
   Render();
+}
+
+int EngineRunFrames(int due) {
+  int ran = 0;
+  while (ran < due && !bQuit) {
+    Input();
+    ++ran;
+  }
+  if (ran > 0)
+    Render();
+  return ran;
 }
 
 void EngineStop() {}

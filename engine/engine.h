@@ -26,5 +26,10 @@ inline double ViewSlope() { return std::tan(FIELD_OF_VIEW / 360.0 * PI); }
 void EngineStart(float aspect);
 // Runs one frame: the rules, then the picture. The shell swaps buffers.
 void EngineCycle();
+// Runs the rules of up to `due` frames, none after the one that sets bQuit (a lost game), and draws
+// the last of them once: a batch of catch-up frames is shown as one picture, so a machine that draws
+// slowly does not fall further behind by drawing pictures nobody sees. Returns how many ran; none ran
+// means nothing was drawn. A batch of one is EngineCycle.
+int EngineRunFrames(int due);
 // Shutdown hook; nothing to release.
 void EngineStop();

@@ -3,8 +3,6 @@
 
 #include <cmath>
 
-#include "world/world.h"
-
 // Every frame moves the player by the same step, so this is the speed of play.
 constexpr int GAME_FRAMES_PER_SECOND = 60;
 // A display slower than the game (50 Hz, a phone throttled to 30) gets the frames it is owed before
@@ -35,15 +33,4 @@ inline int PacingFramesDue(double seconds, double *owed) {
 // The seconds from now until the next game frame is due, given what PacingFramesDue left owed.
 inline double PacingSecondsToNext(double owed) {
   return owed < 1.0 ? (1.0 - owed) / GAME_FRAMES_PER_SECOND : 0.0;
-}
-
-// Runs up to `due` game frames, but none after the one that sets bQuit (a lost game), which the
-// shell then presents as the last picture; returns how many ran.
-inline int PacingRunFrames(int due, void (*frame)()) {
-  int ran = 0;
-  while (ran < due && !bQuit) {
-    frame();
-    ++ran;
-  }
-  return ran;
 }

@@ -20,17 +20,17 @@
 // 5. Ending. Escape and a request to close the window end the game: bQuit becomes true before the
 //    next frame (on Windows through WM_QUIT, which WM_CLOSE and Escape post). The rules set bQuit
 //    too, when the player loses; the frame that lost is still presented.
-// 6. Frames. Nothing but EngineCycle draws, and a shell presents what it drew (a buffer swap). The
-//    Windows shell presents every frame and has no clock: its buffer swap paces the game, and no
-//    swap interval is requested. The Linux and browser shells keep the game at its own pace
-//    (platform/pacing.h): 60 game frames a second of wall-clock time whatever the display does. A
-//    faster display shows some pictures twice; a slower one gets the frames due, each a whole
-//    EngineCycle, at most 4, before the last of them is presented; after a gap of over a quarter
-//    of a second one frame runs and the time away is not played; a hidden or minimised game runs
-//    none. A batch ends at the frame that sets bQuit, which is presented. The Linux shell asks for
-//    vsync (swap interval 1) where the driver offers it. A shell whose swap may return before the
-//    frame is drawn (SDL's offscreen driver) then waits for it (glFinish), so that frames never
-//    queue up in the driver.
+// 6. Frames. Nothing but the engine (EngineCycle, EngineRunFrames) draws, and a shell presents what
+//    it drew (a buffer swap). The Windows shell presents every frame and has no clock: its buffer
+//    swap paces the game, and no swap interval is requested. The Linux and browser shells keep the
+//    game at its own pace (platform/pacing.h): 60 game frames a second of wall-clock time whatever
+//    the display does. A faster display shows some pictures twice; a slower one gets the frames due,
+//    at most 4, whose rules all run and of which only the last is drawn (EngineRunFrames) and
+//    presented; after a gap of over a quarter of a second one frame runs and the time away is not
+//    played; a hidden or minimised game runs none. A batch ends at the frame that sets bQuit, which
+//    is presented. The Linux shell asks for vsync (swap interval 1) where the driver offers it. A
+//    shell whose swap may return before the frame is drawn (SDL's offscreen driver) then waits for
+//    it (glFinish), so that frames never queue up in the driver.
 // 7. Interleaving. Each pass of a desktop loop handles one waiting input event, or, when none is
 //    waiting, runs the frames due (Windows: one EngineCycle) and presents the last; input is
 //    therefore always applied before the next frame, and a key held between two game frames is in

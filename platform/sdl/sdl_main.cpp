@@ -156,7 +156,7 @@ int main(int, char **) {
         HandleEvent(event);
       continue;
     }
-    PacingRunFrames(due, EngineCycle);
+    EngineRunFrames(due);
     SDL_GL_SwapWindow(window);
     // Not every swap waits for the frame: SDL's offscreen driver swaps a pbuffer, which does
     // nothing, and llvmpipe then queues frame after frame without bound (gigabytes within

@@ -96,7 +96,7 @@ EM_BOOL OnAnimationFrame(double time, void *) {
   });
   const int due = PacingFramesDue(previousTime < 0.0 ? 0.0 : (time - previousTime) / 1000.0, &owed);
   previousTime = time;
-  const int ran = PacingRunFrames(due, EngineCycle);
+  const int ran = EngineRunFrames(due);
   if (ran > 0) {
     WebGlFlush();
     EM_ASM(

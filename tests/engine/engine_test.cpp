@@ -1,8 +1,12 @@
-// EngineStart's GL state, projection and world set-up, and EngineCycle's order of rules and drawing.
+// EngineStart's GL state, projection and world set-up, and EngineCycle's and EngineRunFrames' order of
+// rules and drawing.
+#include <EGL/egl.h>
+
 #include <cmath>
 
 #include "engine/engine.h"
 #include "engine/gl.h"
+#include "engine/render.h"
 #include "engine_fixture.h"
 #include "platform/headless/headless_context.h"
 #include "world/keys.h"
@@ -146,6 +150,88 @@ TEST_F(EngineCycleTest, WithNothingToDoDrawsAFrameAndChangesNothing) {
   EXPECT_EQ(entities[0].strength, 2);
   EXPECT_EQ(entities[1].strength, 7);
   EXPECT_FALSE(bQuit);
+}
+
+// The fragments a call draws, counted by an occlusion query (core since OpenGL 1.5, which llvmpipe
+// offers), so that a second picture drawn over the first is seen although it looks the same.
+GLuint SamplesDrawn(int (*draw)(int), int argument, int *result) {
+  using GenQueries = void (*)(GLsizei, GLuint *);
+  using BeginQuery = void (*)(GLenum, GLuint);
+  using EndQuery = void (*)(GLenum);
+  using GetQueryObject = void (*)(GLuint, GLenum, GLuint *);
+  const auto genQueries = reinterpret_cast<GenQueries>(eglGetProcAddress("glGenQueries"));
+  const auto beginQuery = reinterpret_cast<BeginQuery>(eglGetProcAddress("glBeginQuery"));
+  const auto endQuery = reinterpret_cast<EndQuery>(eglGetProcAddress("glEndQuery"));
+  const auto getQueryObject = reinterpret_cast<GetQueryObject>(eglGetProcAddress("glGetQueryObjectuiv"));
+  if (!genQueries || !beginQuery || !endQuery || !getQueryObject) {
+    ADD_FAILURE() << "no occlusion queries";
+    return 0;
+  }
+  constexpr GLenum SAMPLES_PASSED = 0x8914, QUERY_RESULT = 0x8866;
+  GLuint query = 0;
+  genQueries(1, &query);
+  beginQuery(SAMPLES_PASSED, query);
+  *result = draw(argument);
+  endQuery(SAMPLES_PASSED);
+  GLuint samples = 0;
+  getQueryObject(query, QUERY_RESULT, &samples);
+  return samples;
+}
+
+int RenderOnce(int) {
+  Render();
+  return 1;
+}
+
+using EngineRunFramesTest = EngineFrameTest;
+
+// The rules run for every frame due, in order, up to the frame that loses; the last is drawn once.
+TEST_F(EngineRunFramesTest, RunsTheRulesOfEachFrameDueAndDrawsOnlyTheLast) {
+  // The player walks right along a row towards an enemy on cell 1 that it cannot beat; the speed sets
+  // the frame that meets it: a step of 0.75, 0.35 or 0.15 cells meets it on frame 1, 2 or 4.
+  const struct {
+    int due, speed, ran;
+    bool lost;
+  } cases[] = {{4, 30, 4, true},  {4, 70, 2, true},  {3, 30, 3, false},
+               {2, 150, 1, true}, {1, 30, 1, false}, {0, 30, 0, false}};
+  for (const auto &c : cases) {
+    const auto setUp = [&c] {
+      ResetWorld();
+      cam.orientation.init();
+      ZOOM = 1;
+      FillFloor(4, 1);
+      PutPlayerOnCell(0, 0);
+      PutCreature(0, 1, 0, 9);
+      NUMBER_ENTITIES = 1;
+      NUMBER_ENEMIES = 1;
+      PCSpeed = c.speed;
+      keys[KEY_D] = true;
+    };
+    setUp();
+    int ran = -1;
+    const GLuint samples = SamplesDrawn(EngineRunFrames, c.due, &ran);
+    const Frame batch = ReadFrame(WIDTH, HEIGHT);
+    EXPECT_EQ(ran, c.ran) << c.due << " due at speed " << c.speed;
+    EXPECT_EQ(bQuit, c.lost) << c.due << " due at speed " << c.speed;
+    EXPECT_NEAR(cam.position.x, -0.001 * c.speed * c.ran, 1e-6) << c.due << " due at speed " << c.speed;
+    if (c.ran == 0) {
+      EXPECT_EQ(samples, 0u) << "nothing ran, yet something was drawn";
+      continue;
+    }
+    // One picture of the state the batch left, no more.
+    int drawn = 0;
+    const GLuint once = SamplesDrawn(RenderOnce, 0, &drawn);
+    EXPECT_GT(once, 0u);
+    EXPECT_EQ(samples, once) << c.due << " due at speed " << c.speed << ": drawn more than once";
+    EXPECT_EQ(batch, ReadFrame(WIDTH, HEIGHT)) << c.due << " due at speed " << c.speed;
+  }
+
+  // A game already ended runs no frame and draws nothing.
+  bQuit = true;
+  int ran = -1;
+  EXPECT_EQ(SamplesDrawn(EngineRunFrames, 4, &ran), 0u);
+  EXPECT_EQ(ran, 0);
+  bQuit = false;
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The game's pace on simulated displays: 60 game frames a second whatever the refresh rate, jitter,
-// slow displays, stalls, and a lost game ending its batch.
+// slow displays and stalls.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -142,33 +142,6 @@ TEST(Pacing, GapsAndClockReadsAtTheirBounds) {
   EXPECT_NEAR(PacingSecondsToNext(0.5), 0.5 / 60.0, 1e-12);
   EXPECT_NEAR(PacingSecondsToNext(0.0), 1.0 / 60.0, 1e-12);
   EXPECT_EQ(PacingSecondsToNext(1.0), 0.0);
-}
-
-int framesRun = 0;
-int loseAt = 0;
-void Frame() {
-  if (++framesRun == loseAt)
-    bQuit = true;
-}
-
-// A batch stops at the frame that sets bQuit, and none runs once it is set.
-TEST(Pacing, ABatchEndsAtTheFrameThatLoses) {
-  const struct {
-    int due, loseAt, ran;
-  } cases[] = {{4, 0, 4}, {4, 2, 2}, {4, 4, 4}, {3, 1, 1}, {0, 0, 0}, {1, 1, 1}};
-  for (const auto &c : cases) {
-    bQuit = false;
-    framesRun = 0;
-    loseAt = c.loseAt;
-    EXPECT_EQ(PacingRunFrames(c.due, Frame), c.ran) << c.due << " due, lost at " << c.loseAt;
-    EXPECT_EQ(framesRun, c.ran);
-    EXPECT_EQ(bQuit, c.loseAt != 0 && c.loseAt <= c.due);
-  }
-  bQuit = true;
-  framesRun = 0;
-  EXPECT_EQ(PacingRunFrames(4, Frame), 0);
-  EXPECT_EQ(framesRun, 0);
-  bQuit = false;
 }
 
 } // namespace
