@@ -4,8 +4,10 @@
 # otherwise gets one message naming the packages and the command to run as root, with nothing tried;
 # nothing missing asks for nothing; QUORVALE_NO_INSTALL=1 installs nothing; a system without
 # dpkg-query and apt-get gets a note, and a failed configure there names the packages again.
-# Stand-ins for dpkg-query, apt-get and sudo record every call; the PATH holds only them and the few
-# real programs the scripts need, so a real sudo or apt-get on this machine is never reached.
+# Stand-ins for dpkg-query, apt-get, sudo and cmake record every call; the PATH holds only them and the
+# few real programs the scripts need, so a real sudo or apt-get on this machine is never reached. A
+# refusal is held exactly: status 1 from the installer itself, its message alone, nothing called, and
+# play.sh stopping there, before its build.
 # Usage: install_test.sh SOURCE_DIR
 set -uo pipefail
 source_dir=$(cd "${1:?usage: install_test.sh SOURCE_DIR}" && pwd -P)
@@ -40,7 +42,13 @@ echo "sudo \$*" >>"$tmp/record/calls"
 [ "\$1" = -n ] && shift
 exec "\$@"
 EOF
-chmod 755 "$tmp/debian/dpkg-query" "$tmp/debian/apt-get" "$tmp/sudo/sudo"
+# cmake: play.sh's build has begun.
+cat >"$tmp/system/cmake" <<EOF
+#!$(command -v bash)
+echo "cmake \$*" >>"$tmp/record/calls"
+exit 1
+EOF
+chmod 755 "$tmp/debian/dpkg-query" "$tmp/debian/apt-get" "$tmp/sudo/sudo" "$tmp/system/cmake"
 
 failures=0
 # run USER PATH_PARTS INSTALLED SUDO NO_INSTALL COMMAND...: runs COMMAND in the copy as root or as
@@ -58,25 +66,35 @@ run() {
   if [ "$user" = nobody ] && [ "$(id -u)" -eq 0 ]; then
     as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
   fi
+  rm -rf "$tmp/record/game"
+  # The game's build folder is one the user may make, so that nothing but the installer stops play.sh.
   (cd "$tmp/tree" && setsid --wait "${as[@]}" "$tmp/system/env" -i PATH="${path}$tmp/system" HOME="$tmp" DISPLAY=:99 \
-    QUORVALE_NO_INSTALL="$no_install" "$tmp/system/bash" "$@" </dev/null >"$tmp/out" 2>&1)
+    QUORVALE_NO_INSTALL="$no_install" QUORVALE_BUILD_DIR="$tmp/record/game" "$tmp/system/bash" "$@" \
+    </dev/null >"$tmp/out" 2>&1)
 }
 
 indent() { sed 's/^/        /'; }
 
-# expect WHAT STATUS CALLS OUTPUT: the last run's exit status, its calls other than dpkg-query's, in
-# order and one per line, and a text its output must hold (empty: anything).
+# expect WHAT STATUS CALLS OUTPUT [exact]: the last run's exit status, its calls other than
+# dpkg-query's, in order and one per line, and a text its output must hold (empty: anything), or with
+# exact the whole of its output.
 expect() {
-  local calls
+  local calls output held=no
   calls=$(grep -v '^dpkg-query ' "$tmp/record/calls")
-  if [ "$status" -eq "$2" ] && [ "$calls" = "$3" ] && [[ $(cat "$tmp/out") == *"$4"* ]]; then
+  output=$(cat "$tmp/out")
+  if [ "${5:-}" = exact ]; then
+    [ "$output" = "$4" ] && held=yes
+  elif [[ $output == *"$4"* ]]; then
+    held=yes
+  fi
+  if [ "$status" -eq "$2" ] && [ "$calls" = "$3" ] && [ $held = yes ]; then
     echo "ok    $1"
   else
     echo "FAIL: $1: exit $status (expected $2); calls:"
     indent <<<"$calls"
     echo "      expected calls:"
     indent <<<"$3"
-    echo "      output (expected to hold '$4'):"
+    echo "      output (expected $([ "${5:-}" = exact ] && echo "to be exactly" || echo "to hold") '$4'):"
     indent <"$tmp/out"
     failures=$((failures + 1))
   fi
@@ -89,20 +107,28 @@ Install them as root, then run this again:
   apt-get update && apt-get install --no-install-recommends libsdl2-dev libpng-dev"
 function_call=(-c 'source scripts/packages.sh && quorvale_install_missing "$@"' install "${packages[@]}")
 
-# The play command as a player without sudo, and as one whom sudo refuses without a terminal to ask
-# on: every package of the game missing.
+# A player without sudo, and one whom sudo refuses without a terminal to ask on (the one call is sudo's
+# own check): the installer itself fails with its message alone, and the play command (every package
+# of the game missing) ends with the same, before its build.
 # shellcheck source=scripts/packages.sh
 source "$source_dir/scripts/packages.sh"
 play_message="Missing Debian packages: ${QUORVALE_GAME_PACKAGES[*]}
 Install them as root, then run this again:
   apt-get update && apt-get install --no-install-recommends ${QUORVALE_GAME_PACKAGES[*]}"
 play=(scripts/play.sh)
-run nobody "debian" "" no "" "${play[@]}"
-status=$?
-expect "no sudo, packages missing: play.sh names them and the command, exit 1, nothing tried" 1 "" "$play_message"
-run nobody "debian sudo" "" no "" "${play[@]}"
-status=$?
-expect "sudo not allowed, no terminal: the same message, no install through sudo" 1 "sudo -n true" "$play_message"
+for refusal in "no sudo|debian|" "sudo not allowed, no terminal|debian sudo|sudo -n true"; do
+  IFS='|' read -r what parts calls <<<"$refusal"
+  run nobody "$parts" cmake no "" "${function_call[@]}"
+  status=$?
+  expect "$what: the installer names what is missing and the command, fails, tries nothing" 1 "$calls" "$message" exact
+  run nobody "$parts" "" no "" "${play[@]}"
+  status=$?
+  expect "$what: play.sh ends with the same message, before its build" 1 "$calls" "$play_message" exact
+  if [ -e "$tmp/record/game" ]; then
+    echo "FAIL: $what: play.sh made its build folder"
+    failures=$((failures + 1))
+  fi
+done
 
 # The install itself, called as the scripts call it.
 run nobody "debian sudo" cmake yes "" "${function_call[@]}"
@@ -121,7 +147,7 @@ expect "root: installs with apt-get itself" 0 "apt-get update -q
 apt-get install -y -q --no-install-recommends libsdl2-dev libpng-dev" "Installing: libsdl2-dev libpng-dev"
 run root "debian sudo" cmake yes 1 "${function_call[@]}"
 status=$?
-expect "QUORVALE_NO_INSTALL=1: names what is missing, installs nothing, fails" 1 "" "$message"
+expect "QUORVALE_NO_INSTALL=1: names what is missing, installs nothing, fails" 1 "" "$message" exact
 
 # No dpkg-query nor apt-get: a note, and a configure that then fails names the packages again.
 run nobody "sudo" "" yes "" "${function_call[@]}"

@@ -1550,8 +1550,32 @@ async function releaseOf(page) {
   return letters.size === 1 ? [...letters][0] : JSON.stringify(stamps);
 }
 
-// Release A served and visited (page one stays open); release B put in its place: a second page gets all
-// of B within two loads, never a mix; page one's Restart still plays A; A's cache goes once no page uses it.
+// The browser's service worker versions as the DevTools protocol reports them (those there already, then
+// every change): each version's id to its status. until(what, test) resolves once test(versions) holds.
+async function watchWorkers(page) {
+  const versions = new Map();
+  const waiting = new Set();
+  const check = () => {
+    for (const wait of waiting) if (wait.test(versions)) wait.done();
+  };
+  page.events.on('ServiceWorker.workerVersionUpdated', ({ versions: changed }) => {
+    for (const version of changed) versions.set(version.versionId, version.status);
+    check();
+  });
+  await page.send('ServiceWorker.enable');
+  const until = (what, test) => new Promise((resolve, reject) => {
+    const wait = { test, done: () => { waiting.delete(wait); clearTimeout(timer); resolve(); } };
+    const timer = setTimeout(() => { waiting.delete(wait); reject(new Failure(`timed out waiting for ${what}`)); }, 90000);
+    waiting.add(wait);
+    check();
+  });
+  return { versions, until };
+}
+
+// Release A served and visited (page one stays open); release B uploaded file by file: with B's page and
+// worker up and A's other files still there, a second page plays all of A, nothing is reported, and B's
+// worker keeps no cache; the upload done, the second page gets all of B within two loads, never a mix;
+// page one's Restart still plays A; A's cache goes once no page uses it.
 async function scenarioUpdate() {
   const folder = env('QUORVALE_WEB_PAGE');
   const releases = { A: stampedBuild(folder, 'A'), B: stampedBuild(folder, 'B') };
@@ -1574,9 +1598,33 @@ async function scenarioUpdate() {
   await waitForWorker(first, builds.A);
   expect(await releaseOf(first) === 'A', `the first page runs ${await releaseOf(first)}`);
 
-  put(releases.B);
+  // Half uploaded. The new worker, fetching files that are not its release's, refuses to install.
+  for (const name of ['index.html', 'service-worker.js']) {
+    copyFileSync(path.join(releases.B, name), path.join(served, name));
+  }
   const second = await open();
+  const problems = await watchProblems(second);
+  const workers = await watchWorkers(second);
+  await workers.until("A's worker reported", (versions) => [...versions.values()].includes('activated'));
+  const known = new Set(workers.versions.keys());
   await second.goto(url);
+  await waitForGame(second);
+  await workers.until("the half-uploaded release's worker to be installed or refused",
+    (versions) => [...versions].some(([id, status]) => !known.has(id) && ['redundant', 'activated'].includes(status)));
+  const taken = [...workers.versions].filter(([id, status]) => !known.has(id) && status !== 'redundant');
+  expect(taken.length === 0, `the half-uploaded release's worker was not refused: ${JSON.stringify(taken)}`);
+  const half = await cachesOf(second);
+  expect(!half.some((name) => name.startsWith(`quorvale-${builds.B} `)), `a cache of the half-uploaded release: ${half}`);
+  expect(await releaseOf(second) === 'A', `a page loaded during the upload runs ${await releaseOf(second)}`);
+  await holdsD(second, 'D in the page loaded during the upload');
+  for (const page of [first, second]) {
+    const line = await statusLine(page);
+    expect(/^Move with/.test(line), `during the upload the status line says "${line}"`);
+  }
+  expect(problems.length === 0, `during the upload: ${problems.join('; ')}`);
+
+  put(releases.B);
+  await second.reload();
   await waitForGame(second);
   const loads = [await releaseOf(second)];
   if (loads[0] !== 'B') {
