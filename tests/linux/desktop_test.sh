@@ -7,6 +7,8 @@
 # machine is slower, not red. The watchdog and the cleanup of tests/support/desktop.sh leave no X
 # server, game or temporary folder behind.
 set -uo pipefail
+# A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
+unset CDPATH
 
 scenario=${1:?usage: desktop_test.sh SCENARIO GAME WORLD_TOOL PROBE REPO_ROOT | list}
 game=${2:-}
@@ -15,7 +17,7 @@ probe=${4:-}
 root=${5:-}
 
 # shellcheck source=tests/support/desktop.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../support/desktop.sh"
+source "$(dirname -- "${BASH_SOURCE[0]}")/../support/desktop.sh"
 desktop_world_command=("$world_tool")
 desktop_game_command=("$game")
 
@@ -363,7 +365,7 @@ scenario_no_display() {
   # Settings of its own, so that the only line is about the display.
   mkdir -p "$desktop_tmp/no_display"
   printf '%s\n' 40 30 3 20 10 >"$desktop_tmp/no_display/setup.txt"
-  cd "$desktop_tmp/no_display" || exit 1
+  cd -- "$desktop_tmp/no_display" || exit 1
   expect_no_display dead "DISPLAY=$dead" env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$dead" "$game"
   grep -qF "$dead" "$desktop_tmp/dead.log" || desktop_fail "the line does not name the display $dead"
   expect_no_display none "no display variable" env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$game"
@@ -413,7 +415,7 @@ scenario_no_display() {
 start_play() {
   local shot=$1 folder=$2 seconds=$3
   shift 3
-  (cd "$folder" && exec "$@") >"$desktop_game_dir/game.log" 2>&1 &
+  (cd -- "$folder" && exec "$@") >"$desktop_game_dir/game.log" 2>&1 &
   desktop_game_pid=$!
   desktop_track "$desktop_game_pid"
   desktop_log "$desktop_game_dir/game.log"
@@ -438,7 +440,7 @@ scenario_play_command() {
   # shared with a parallel ctest.
   export QUORVALE_PLAY_BINARY=$game
   dead=$(dead_display)
-  output=$(cd "$desktop_tmp" && env -u WAYLAND_DISPLAY DISPLAY="$dead" bash "$root/scripts/play.sh" 2>&1)
+  output=$(cd -- "$desktop_tmp" && env -u WAYLAND_DISPLAY DISPLAY="$dead" bash "$root/scripts/play.sh" 2>&1)
   status=$?
   if [ "$status" -ne 1 ] || ! one_line "$output" || [[ $output != *"$dead"* ]]; then
     desktop_fail "play.sh with the dead display $dead ended with $status and said: $output"
@@ -457,7 +459,7 @@ scenario_play_command() {
   # No folder named: the repository's setup.txt.
   desktop_game_dir=$desktop_tmp/default
   mkdir -p "$desktop_game_dir"
-  (cd "$root" && "$world_tool" >"$desktop_game_dir/world.txt")
+  (cd -- "$root" && "$world_tool" >"$desktop_game_dir/world.txt")
   start_play default "$desktop_tmp" 20 bash "$root/scripts/play.sh"
   xdotool key Escape
   desktop_expect_exit 10 0 "Escape in play.sh with the default settings"

@@ -8,7 +8,9 @@
 # real programs the scripts need, so a real sudo or apt-get on this machine is never reached.
 # Usage: install_test.sh SOURCE_DIR
 set -uo pipefail
-source_dir=$(cd "${1:?usage: install_test.sh SOURCE_DIR}" && pwd -P)
+# A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
+unset CDPATH
+source_dir=$(cd -- "${1:?usage: install_test.sh SOURCE_DIR}" && pwd -P)
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvale-install.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 # A copy of the scripts that nobody can read, wherever the checkout is.
@@ -58,7 +60,7 @@ run() {
   if [ "$user" = nobody ] && [ "$(id -u)" -eq 0 ]; then
     as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
   fi
-  (cd "$tmp/tree" && setsid --wait "${as[@]}" "$tmp/system/env" -i PATH="${path}$tmp/system" HOME="$tmp" DISPLAY=:99 \
+  (cd -- "$tmp/tree" && setsid --wait "${as[@]}" "$tmp/system/env" -i PATH="${path}$tmp/system" HOME="$tmp" DISPLAY=:99 \
     QUORVALE_NO_INSTALL="$no_install" "$tmp/system/bash" "$@" </dev/null >"$tmp/out" 2>&1)
 }
 
