@@ -148,7 +148,7 @@ scenario_lost() {
 scenario_no_setup() {
   desktop_start_x $SCREEN_W $SCREEN_H
   local case
-  # No file at all, and a folder in its place, which opens but cannot be read.
+  # No file at all, and a folder in its place, which is no regular file.
   for case in missing folder; do
     desktop_game_folder "no_setup_$case"
     [ $case = missing ] || mkdir "$desktop_game_dir/setup.txt"
