@@ -3,15 +3,19 @@
 # Usage: run.sh TARGET [SECONDS] [KEEP_DIR]. An input that fails is kept in KEEP_DIR (default: crashes/
 # next to TARGET), whose inputs from an earlier run are removed first, and its path is printed.
 set -euo pipefail
+# A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
+unset CDPATH
 target=${1:?usage: run.sh TARGET [SECONDS] [KEEP_DIR]}
 seconds=${2:-60}
-keep=${3:-$(dirname "$target")/crashes}
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+keep=${3:-$(dirname -- "$target")/crashes}
+# The ./ and /. keep a folder named "-" from reading as cd's previous folder.
+[[ $keep == /* ]] || keep=./$keep
+here=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$here/corpus" "$work/corpus"
 mkdir -p -- "$keep"
-keep=$(cd "$keep" && pwd)
+keep=$(cd -- "$keep" && pwd)
 # Only the files libFuzzer writes there go: the folder may be one of the caller's.
 rm -f -- "$keep"/{crash,leak,timeout,oom,slow-unit}-*
 "$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \

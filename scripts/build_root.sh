@@ -8,7 +8,7 @@
 # any folder inside it but build/ and below (sources live there).
 quorvale_build_root() {
   local name=$1 folder=$2 top resolved
-  top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
+  top=$(CDPATH='' cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd -P)
   case "$folder" in
   /*) ;;
   *)

@@ -2,7 +2,9 @@
 # Renders packaging/icons/quorvale.svg into the committed PNG icons and the Windows .ico; run it after
 # changing the SVG. Usage: bash scripts/make_icons.sh [OUTPUT_FOLDER] (default: the source tree).
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
+unset CDPATH
+root=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)
 out=${1:-}
 png_dir=${out:-$root/packaging/icons}
 ico_dir=${out:-$root/packaging/windows}

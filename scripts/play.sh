@@ -5,7 +5,9 @@
 # already built (the tests do), nothing is installed or built. A DISPLAY naming a display that is
 # gone is the game's to report: it stops with one line and exit code 1.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# A CDPATH of the caller's would send a relative cd elsewhere and make it print the folder.
+unset CDPATH
+root=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "play.sh: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); run it from a desktop session." >&2
@@ -16,19 +18,22 @@ fi
 # whose setup.txt holds the default settings. The game never writes setup.txt.
 folder=$root
 if [ $# -gt 0 ]; then
-  if [ ! -d "$1" ]; then
+  # A relative name is given its ./, so that a folder named "-" is not cd's previous folder.
+  given=$1
+  [[ $given == /* ]] || given=./$given
+  if [ ! -d "$given" ]; then
     echo "play.sh: no folder named '$1'." >&2
     exit 1
   fi
-  if [ -f "$1/setup.txt" ]; then
-    folder=$(cd "$1" && pwd)
+  if [ -f "$given/setup.txt" ]; then
+    folder=$(cd -- "$given" && pwd)
   else
     echo "play.sh: '$1' holds no setup.txt; playing with the default settings of $root/setup.txt."
   fi
 fi
 
 if [ -n "${QUORVALE_PLAY_BINARY:-}" ]; then
-  cd "$folder"
+  cd -- "$folder"
   exec "$QUORVALE_PLAY_BINARY"
 fi
 
@@ -38,16 +43,35 @@ quorvale_install_missing "${QUORVALE_GAME_PACKAGES[@]}"
 
 # A build folder of its own, configured on every run (cheap when nothing changed, and a changed
 # option or an interrupted first configure is never stuck); only what changed is rebuilt. The build's
-# output goes to a log that is shown only when something fails.
+# output goes to a log that is shown only when something fails. Only the game is configured, not the
+# packages, whose custom commands CMake refuses in a folder whose name holds '#'.
 build=${QUORVALE_BUILD_DIR:-$root/build/game}
-mkdir -p "$build"
-build=$(cd "$build" && pwd)
+[[ $build == /* ]] || build=./$build
+
+# A build folder that another account made (one run with sudo is enough) cannot be built in: the
+# player is told whose it is and what to do, rather than shown a permission error and their log.
+foreign=$build
+while [ ! -e "$foreign" ]; do foreign=$(dirname -- "$foreign"); done
+if [ "$foreign" = "$build" ]; then
+  foreign=$(find "$build" ! -user "$(id -u)" -print -quit 2>/dev/null || true)
+elif [ -w "$foreign" ] && [ -x "$foreign" ]; then
+  foreign=
+fi
+if [ -n "$foreign" ]; then
+  owner=$(stat -c %U -- "$foreign")
+  echo "play.sh: the build folder $build is not yours: $foreign belongs to $owner, and you are $(id -un)." >&2
+  echo "Remove it as $owner (sudo rm -rf '$build' when that is root) and run this again, or play from a copy of the game of your own." >&2
+  exit 1
+fi
+
+mkdir -p -- "$build"
+build=$(cd -- "$build" && pwd)
 log=$build/play-build.log
 if [ ! -f "$build/CMakeCache.txt" ]; then
   echo "Building Quorvale in $build (the first time takes a minute)..."
 fi
 if ! cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVALE_TESTS=OFF \
-  -DQUORVALE_BENCHMARKS=OFF >"$log" 2>&1; then
+  -DQUORVALE_BENCHMARKS=OFF -DQUORVALE_PACKAGING=OFF >"$log" 2>&1; then
   cat "$log" >&2
   quorvale_build_failed
 fi
@@ -56,5 +80,5 @@ if ! cmake --build "$build" --target quorvale -j "$(nproc)" >>"$log" 2>&1; then
   exit 1
 fi
 
-cd "$folder"
+cd -- "$folder"
 exec "$build/platform/quorvale"

@@ -7,8 +7,10 @@
 # builds (default dist/ and build/package/). SOURCE_DATE_EPOCH, when set, dates every file in the
 # archives; else the last commit's time does (outside git, the newest changelog entry's date).
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-cd "$root"
+# A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
+unset CDPATH
+root=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)
+cd -- "$root"
 # The three builds are removed from below their root, so it must be a folder that holds no sources.
 # shellcheck source=scripts/build_root.sh
 source scripts/build_root.sh
@@ -19,16 +21,18 @@ quorvale_install_missing "${QUORVALE_GAME_PACKAGES[@]}" "${QUORVALE_RELEASE_PACK
 
 dist=${QUORVALE_DIST_DIR:-$root/dist}
 builds=${QUORVALE_PACKAGE_BUILD_ROOT:-$root/build/package}
-mkdir -p "$dist" "$builds"
-dist=$(cd "$dist" && pwd)
-builds=$(cd "$builds" && pwd)
+# A relative folder named "-" would read as cd's previous folder.
+[[ $dist == /* ]] || dist=./$dist
+mkdir -p -- "$dist" "$builds"
+dist=$(cd -- "$dist" && pwd)
+builds=$(cd -- "$builds" && pwd)
 jobs=$(nproc)
 version=$(sed -n 's/^project(Quorvale VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 
 # The same bytes from every run: one clock, one time zone (ZIP dates are local times), one locale
 # (sorting), one umask.
 in_git=no
-if [ "$(git -C "$root" rev-parse --show-toplevel 2>/dev/null)" = "$(cd "$root" && pwd -P)" ]; then
+if [ "$(git -C "$root" rev-parse --show-toplevel 2>/dev/null)" = "$(cd -- "$root" && pwd -P)" ]; then
   in_git=yes
 fi
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
@@ -69,7 +73,7 @@ CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) $h
   cmake -S . -B "$builds/linux" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
   -DQUORVALE_TESTS=OFF -DQUORVALE_BENCHMARKS=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$relative"
 cmake --build "$builds/linux" -j "$jobs"
-(cd "$builds/linux" && cpack -G DEB -B "$builds/linux/packages")
+(cd -- "$builds/linux" && cpack -G DEB -B "$builds/linux/packages")
 cp "$builds/linux/packages/"*.deb "$dist/"
 
 echo "== Windows: Release cross-build (MinGW-w64), then the ZIP"
@@ -77,7 +81,7 @@ echo "== Windows: Release cross-build (MinGW-w64), then the ZIP"
 cmake -S . -B "$builds/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DQUORVALE_TESTS=OFF -DQUORVALE_BENCHMARKS=OFF "$relative"
 cmake --build "$builds/windows" -j "$jobs"
-(cd "$builds/windows" && cpack -G ZIP -B "$builds/windows/packages")
+(cd -- "$builds/windows" && cpack -G ZIP -B "$builds/windows/packages")
 cp "$builds/windows/packages/"*.zip "$dist/"
 
 echo "== Web: Release build (Emscripten) of the downloadable page, then the ZIP"
@@ -102,7 +106,7 @@ rm -f "$staged/setup.txt"
 python3 scripts/zip_folder.py "$staged" "$dist/Quorvale-$version-web.zip" "$SOURCE_DATE_EPOCH"
 
 echo "== Checksums and build information"
-(cd "$dist" && sha256sum -- quorvale_*.deb Quorvale-*-windows-*.zip Quorvale-*-web.zip >SHA256SUMS)
+(cd -- "$dist" && sha256sum -- quorvale_*.deb Quorvale-*-windows-*.zip Quorvale-*-web.zip >SHA256SUMS)
 commit="(not a git checkout)"
 if [ "$in_git" = yes ]; then
   commit=$(git -C "$root" rev-parse HEAD)
@@ -206,4 +210,4 @@ mapfile -t packages < <(printf '%s\n' "${packages[@]}" | sort -u)
 } >"$dist/build-info.txt"
 
 echo "== Releases in $dist:"
-(cd "$dist" && ls -l -- *.deb *.zip && cat SHA256SUMS)
+(cd -- "$dist" && ls -l -- *.deb *.zip && cat SHA256SUMS)

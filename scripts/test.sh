@@ -9,8 +9,10 @@
 # the developer build and its unit and GL tests need, builds the dev preset (build/dev) where it
 # stands and runs those two labels.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-cd "$root"
+# A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
+unset CDPATH
+root=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)
+cd -- "$root"
 
 keep=no
 quick=no
@@ -86,7 +88,7 @@ test_options=(-DQUORVALE_WEB_BUILD_DIR="$out/web-test")
 # layout, the web ZIP in Chromium); the released .deb must pass lintian without even a warning.
 echo "== Release packages (scripts/release.sh)"
 QUORVALE_DIST_DIR="$out/dist" QUORVALE_PACKAGE_BUILD_ROOT="$out/package" bash scripts/release.sh
-(cd "$out/dist" && sha256sum --check SHA256SUMS)
+(cd -- "$out/dist" && sha256sum --check SHA256SUMS)
 lintian --fail-on error,warning "$out"/dist/*.deb
 test_options+=(-DQUORVALE_RELEASE_DIST_DIR="$out/dist" -DQUORVALE_RELEASE_BUILD_ROOT="$out/package")
 # ---- end of release packages ----

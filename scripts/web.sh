@@ -7,7 +7,9 @@
 # QUORVALE_WEB_PAGE_DIR, QUORVALE_WEB_BUILD_DIR (the Emscripten build tree) and QUORVALE_WEB_PORT
 # choose other places and another port.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
+unset CDPATH
+root=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)
 
 serve=yes
 case "${1:-}" in
@@ -26,8 +28,10 @@ quorvale_install_missing "${QUORVALE_WEB_PACKAGES[@]}"
 page=${QUORVALE_WEB_PAGE_DIR:-$root/build/web}
 build=${QUORVALE_WEB_BUILD_DIR:-$root/build/web-cmake}
 port=${QUORVALE_WEB_PORT:-8000}
-mkdir -p "$page" "$build"
-page=$(cd "$page" && pwd)
+# A relative folder named "-" would read as cd's previous folder.
+[[ $page == /* ]] || page=./$page
+mkdir -p -- "$page" "$build"
+page=$(cd -- "$page" && pwd)
 
 # Debian's emcc finds its JavaScript parser in the system's node modules and runs best on the
 # system's Python. The first build also compiles Emscripten's system libraries into its cache.

@@ -3,11 +3,19 @@
 
 #include "world/world.h"
 
+#include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
+
+// Bounds on what is read, so that a file of one endless line or of gigabytes costs neither time nor
+// memory: a setting's number is at the start of its line, and five lines fit well within the file's.
+constexpr std::size_t LINE_CAP = 4 * 1024;
+constexpr std::size_t FILE_CAP = 64 * 1024;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -38,22 +46,40 @@ int Limit(int value, const SettingFacts &setting) {
   return value < setting.low ? setting.low : (value > setting.high ? setting.high : value);
 }
 
+// The line reader's step, keeping the first LINE_CAP characters of the line.
+void ReadLine(std::istream &in, std::string &line) {
+  std::getline(in, line);
+  line.resize(std::min(line.size(), LINE_CAP));
+}
+
 } // namespace
 
 void LoadGameModules() {
+  // Only a regular file is opened: opening a pipe waits for a writer, and a device may never end.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file("setup.txt", error))
+    return;
   std::ifstream file("setup.txt");
   if (!file.is_open())
     return;
+  std::string text(FILE_CAP, '\0');
+  file.read(&text[0], static_cast<std::streamsize>(FILE_CAP));
+  text.resize(static_cast<std::size_t>(file.gcount()));
+  // A UTF-8 byte-order mark, which some editors put before the first line.
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    text.erase(0, 3);
+  // Past FILE_CAP the lines read as at the end of the file.
+  std::istringstream lines(text);
   // The reads are unconditional: on a short file the line reader decides what the buffer holds.
   std::string line;
-  std::getline(file, line);
+  ReadLine(lines, line);
   X_SIZE = Limit(ParseSetting(line), SETTINGS[SETTING_X_SIZE]);
-  std::getline(file, line);
+  ReadLine(lines, line);
   Y_SIZE = Limit(ParseSetting(line), SETTINGS[SETTING_Y_SIZE]);
-  std::getline(file, line);
+  ReadLine(lines, line);
   ZOOM = static_cast<float>(Limit(ParseSetting(line), SETTINGS[SETTING_ZOOM]));
-  std::getline(file, line);
+  ReadLine(lines, line);
   NUMBER_ENTITIES = Limit(ParseSetting(line), SETTINGS[SETTING_NUMBER_ENTITIES]);
-  std::getline(file, line);
+  ReadLine(lines, line);
   PCSpeed = Limit(ParseSetting(line), SETTINGS[SETTING_PCSPEED]);
 }

@@ -1,6 +1,9 @@
 // The Linux game: an SDL2 window covering the screen with an OpenGL context, the key table and the
 // main loop, in the same order as the Windows shell.
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -69,19 +72,35 @@ bool OpenDisplay() {
 }
 
 // The world code stays silent about a missing settings file; the player gets one line saying where
-// the game looked. A folder named setup.txt opens but cannot be read, so one byte is read to tell.
+// the game looked. Like the loader it opens only a regular file: a pipe, a device or a folder in its
+// place counts as none. The open does not block, so a pipe put there after the check cannot hold the
+// game, and one byte is read to tell that the file can be read.
 void HintWithoutSettings() {
-  std::FILE *file = std::fopen("setup.txt", "r");
-  bool readable = file != nullptr && (std::fgetc(file) != EOF || !std::ferror(file));
-  if (file != nullptr)
-    std::fclose(file);
+  struct stat facts;
+  const bool present = stat("setup.txt", &facts) == 0;
+  const bool regular = present && S_ISREG(facts.st_mode);
+  bool readable = false;
+  if (regular) {
+    const int fd = open("setup.txt", O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    char byte;
+    readable = fd >= 0 && fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode) && read(fd, &byte, 1) >= 0;
+    if (fd >= 0)
+      close(fd);
+  }
   if (readable)
     return;
   std::error_code error;
   const std::string folder = std::filesystem::current_path(error).string();
-  std::fprintf(stderr,
-               "quorvale: no readable setup.txt in %s; every setting is 0, so the screen stays black\n",
-               error ? "the current folder" : folder.c_str());
+  const char *where = error ? "the current folder" : folder.c_str();
+  if (present && !regular)
+    std::fprintf(stderr,
+                 "quorvale: setup.txt in %s is not a plain file (a folder, a pipe or a device), so it is not "
+                 "read; every setting is 0, so the screen stays black\n",
+                 where);
+  else
+    std::fprintf(stderr,
+                 "quorvale: no readable setup.txt in %s; every setting is 0, so the screen stays black\n",
+                 where);
 }
 
 } // namespace

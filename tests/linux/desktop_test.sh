@@ -7,6 +7,8 @@
 # machine is slower, not red. The watchdog and the cleanup of tests/support/desktop.sh leave no X
 # server, game or temporary folder behind.
 set -uo pipefail
+# A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
+unset CDPATH
 
 scenario=${1:?usage: desktop_test.sh SCENARIO GAME WORLD_TOOL PROBE REPO_ROOT | list}
 game=${2:-}
@@ -15,7 +17,7 @@ probe=${4:-}
 root=${5:-}
 
 # shellcheck source=tests/support/desktop.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../support/desktop.sh"
+source "$(dirname -- "${BASH_SOURCE[0]}")/../support/desktop.sh"
 desktop_world_command=("$world_tool")
 desktop_game_command=("$game")
 
@@ -146,7 +148,7 @@ scenario_lost() {
 scenario_no_setup() {
   desktop_start_x $SCREEN_W $SCREEN_H
   local case
-  # No file at all, and a folder in its place, which opens but cannot be read.
+  # No file at all, and a folder in its place, which is no regular file.
   for case in missing folder; do
     desktop_game_folder "no_setup_$case"
     [ $case = missing ] || mkdir "$desktop_game_dir/setup.txt"
@@ -164,6 +166,88 @@ scenario_no_setup() {
     fi
     desktop_pass "without setup.txt ($case): $(cat "$desktop_game_dir/game.log")"
   done
+}
+
+# wait_log_line WHAT: waits (20 s) for the game's one line about its setup.txt, which the shell
+# prints after its window is up and before the loader reads; fails if the game ends first.
+wait_log_line() {
+  local deadline=$((SECONDS + 20))
+  until grep -q "setup.txt.* $desktop_game_dir" "$desktop_game_dir/game.log"; do
+    kill -0 "$desktop_game_pid" 2>/dev/null || desktop_fail "$1: the game ended without its line"
+    [ $SECONDS -lt $deadline ] || desktop_fail "$1: no line naming $desktop_game_dir within 20 s"
+    sleep 0.1
+  done
+  one_line_file "$desktop_game_dir/game.log" || desktop_fail "$1: more than one line: $(cat "$desktop_game_dir/game.log")"
+}
+
+# A setup.txt that is no regular file counts as none: a named pipe, which an open would wait on for a
+# writer, and a link to /dev/zero, which never ends. Each game says so in one line, shows a black
+# screen and ends: the pipe's on Escape and on SIGTERM, the link's on Escape.
+scenario_odd_setup() {
+  desktop_start_x $SCREEN_W $SCREEN_H
+  local case
+  for case in pipe_escape pipe_term zero; do
+    desktop_game_folder "odd_setup_$case"
+    case $case in
+      pipe_*) mkfifo "$desktop_game_dir/setup.txt" ;;
+      zero) ln -s /dev/zero "$desktop_game_dir/setup.txt" ;;
+    esac
+    desktop_launch
+    desktop_wait_window "$desktop_game_pid" 20 >/dev/null || exit 1
+    xdotool mousemove $CX $CY
+    wait_log_line "setup.txt as $case"
+    desktop_shot "black_$case"
+    desktop_expect_colour "black_$case" $CX $CY BLACK "centre of the empty world"
+    if [ $case = pipe_term ]; then
+      kill -TERM "$desktop_game_pid"
+      desktop_expect_exit 5 0 "SIGTERM with setup.txt as $case"
+    else
+      xdotool key Escape
+      desktop_expect_exit 10 0 "Escape with setup.txt as $case"
+    fi
+    desktop_pass "setup.txt as $case: $(cat "$desktop_game_dir/game.log")"
+  done
+}
+
+# A sparse setup.txt of 4 GB whose fifth line runs on in zero bytes to the end: the loader reads only
+# its start, so the game shows the world of its five settings with its memory as usual. Run with a
+# cap on its address space, so that a game reading the whole line fails instead of filling the
+# machine's memory.
+scenario_large_setup() {
+  desktop_start_x $SCREEN_W $SCREEN_H
+  desktop_game_folder large_setup 40 30 3 20 10
+  desktop_expect_world '^settings 40 30 3 20 10$'
+  printf '40\n30\n3\n20\n10' >"$desktop_game_dir/setup.txt"
+  truncate -s 4G "$desktop_game_dir/setup.txt"
+  desktop_game_command=(prlimit --as=$((3 << 30)) -- "$game")
+  desktop_launch
+  desktop_wait_window "$desktop_game_pid" 20 >/dev/null || exit 1
+  xdotool mousemove $CX $CY
+  desktop_expect_frame start 0 0
+  local peak
+  peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$desktop_game_pid/status")
+  echo "      peak resident memory $peak kB"
+  [ "$peak" -le 524288 ] || desktop_fail "the game's resident memory peaked at $peak kB"
+  xdotool key Escape
+  desktop_expect_exit 10 0 Escape
+}
+
+# The repository's setup.txt saved with a UTF-8 byte-order mark, as some editors save it: the
+# default world.
+scenario_bom_setup() {
+  desktop_start_x $SCREEN_W $SCREEN_H
+  local lines
+  mapfile -t lines <"$root/setup.txt"
+  desktop_game_folder bom_setup "${lines[@]}"
+  desktop_expect_world '^settings 50 28 3 20 10$'
+  { printf '\xEF\xBB\xBF' && cat "$root/setup.txt"; } >"$desktop_game_dir/with-bom.txt"
+  mv "$desktop_game_dir/with-bom.txt" "$desktop_game_dir/setup.txt"
+  desktop_launch
+  desktop_wait_window "$desktop_game_pid" 20 >/dev/null || exit 1
+  xdotool mousemove $CX $CY
+  desktop_expect_frame start 0 0
+  xdotool key Escape
+  desktop_expect_exit 10 0 Escape
 }
 
 # SIGTERM and SIGINT end the game with exit code 0.
@@ -281,7 +365,7 @@ scenario_no_display() {
   # Settings of its own, so that the only line is about the display.
   mkdir -p "$desktop_tmp/no_display"
   printf '%s\n' 40 30 3 20 10 >"$desktop_tmp/no_display/setup.txt"
-  cd "$desktop_tmp/no_display" || exit 1
+  cd -- "$desktop_tmp/no_display" || exit 1
   expect_no_display dead "DISPLAY=$dead" env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$dead" "$game"
   grep -qF "$dead" "$desktop_tmp/dead.log" || desktop_fail "the line does not name the display $dead"
   expect_no_display none "no display variable" env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$game"
@@ -331,7 +415,7 @@ scenario_no_display() {
 start_play() {
   local shot=$1 folder=$2 seconds=$3
   shift 3
-  (cd "$folder" && exec "$@") >"$desktop_game_dir/game.log" 2>&1 &
+  (cd -- "$folder" && exec "$@") >"$desktop_game_dir/game.log" 2>&1 &
   desktop_game_pid=$!
   desktop_track "$desktop_game_pid"
   desktop_log "$desktop_game_dir/game.log"
@@ -356,7 +440,7 @@ scenario_play_command() {
   # shared with a parallel ctest.
   export QUORVALE_PLAY_BINARY=$game
   dead=$(dead_display)
-  output=$(cd "$desktop_tmp" && env -u WAYLAND_DISPLAY DISPLAY="$dead" bash "$root/scripts/play.sh" 2>&1)
+  output=$(cd -- "$desktop_tmp" && env -u WAYLAND_DISPLAY DISPLAY="$dead" bash "$root/scripts/play.sh" 2>&1)
   status=$?
   if [ "$status" -ne 1 ] || ! one_line "$output" || [[ $output != *"$dead"* ]]; then
     desktop_fail "play.sh with the dead display $dead ended with $status and said: $output"
@@ -375,7 +459,7 @@ scenario_play_command() {
   # No folder named: the repository's setup.txt.
   desktop_game_dir=$desktop_tmp/default
   mkdir -p "$desktop_game_dir"
-  (cd "$root" && "$world_tool" >"$desktop_game_dir/world.txt")
+  (cd -- "$root" && "$world_tool" >"$desktop_game_dir/world.txt")
   start_play default "$desktop_tmp" 20 bash "$root/scripts/play.sh"
   xdotool key Escape
   desktop_expect_exit 10 0 "Escape in play.sh with the default settings"

@@ -9,7 +9,7 @@ source_dir=${3:?}
 version=${4:?}
 app_id=${5:?}
 # shellcheck source=tests/release/checks.sh
-source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname -- "${BASH_SOURCE[0]}")/checks.sh"
 checks_begin deb
 
 if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1; then

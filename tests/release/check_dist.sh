@@ -5,13 +5,15 @@
 # of the build machine is written into any file.
 # Usage: check_dist.sh DIST_DIR PACKAGE_BUILD_ROOT SOURCE_DIR VERSION
 set -uo pipefail
+# A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
+unset CDPATH
 dist=${1:?usage: check_dist.sh DIST_DIR PACKAGE_BUILD_ROOT SOURCE_DIR VERSION}
 builds=${2:?}
 source_dir=${3:?}
 version=${4:?}
 objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump}
 # shellcheck source=tests/release/checks.sh
-source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname -- "${BASH_SOURCE[0]}")/checks.sh"
 checks_begin dist
 
 deb=quorvale_${version}_$(dpkg --print-architecture).deb
@@ -26,7 +28,7 @@ done
 
 # --- Checksums and build information
 if [ "$(awk '{ print $2 }' "$dist/SHA256SUMS" | sort | tr '\n' ' ')" = "$(printf '%s\n' "$deb" "$windows" "$web" | sort | tr '\n' ' ')" ] &&
-  (cd "$dist" && sha256sum --check --quiet SHA256SUMS); then
+  (cd -- "$dist" && sha256sum --check --quiet SHA256SUMS); then
   pass "SHA256SUMS: the three artefacts, and they match"
 else
   fail "SHA256SUMS does not hold exactly $deb, $windows and $web, or does not match: $(cat "$dist/SHA256SUMS")"

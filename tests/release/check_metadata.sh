@@ -9,7 +9,7 @@ source_dir=${2:?}
 app_id=${3:?}
 files=$build/packaging/linux
 # shellcheck source=tests/release/checks.sh
-source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname -- "${BASH_SOURCE[0]}")/checks.sh"
 checks_begin metadata
 
 desktop=$files/$app_id.desktop

@@ -6,6 +6,8 @@
 # Usage: check_windows_zip.sh WINDOWS_BUILD CPACK SOURCE_DIR VERSION [play]
 # (the frame scenario also needs the Wine test's programs in QUORVALE_WORLD_EXE and the rest)
 set -uo pipefail
+# A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
+unset CDPATH
 build=${1:?usage: check_windows_zip.sh WINDOWS_BUILD CPACK SOURCE_DIR VERSION [play]}
 cpack=${2:?}
 source_dir=${3:?}
@@ -13,7 +15,7 @@ version=${4:?}
 mode=${5:-check}
 objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump}
 # shellcheck source=tests/release/checks.sh
-source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname -- "${BASH_SOURCE[0]}")/checks.sh"
 checks_begin zip
 
 if ! "$cpack" -G ZIP --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1; then
@@ -28,7 +30,7 @@ if [ ! -f "$archive" ]; then
   exit 1
 fi
 mkdir "$tmp/unpacked"
-(cd "$tmp/unpacked" && cmake -E tar xf "$archive")
+(cd -- "$tmp/unpacked" && cmake -E tar xf "$archive")
 exe=$tmp/unpacked/$top/quorvale.exe
 
 if [ "$mode" = play ]; then
@@ -36,7 +38,7 @@ if [ "$mode" = play ]; then
   exit $?
 fi
 
-(cd "$tmp/unpacked" && find . -type f | sed 's|^\./||' | sort) >"$tmp/list.txt"
+(cd -- "$tmp/unpacked" && find . -type f | sed 's|^\./||' | sort) >"$tmp/list.txt"
 printf '%s\n' "$top/HOWTOPLAY.txt" "$top/quorvale.exe" "$top/setup.txt" >"$tmp/expected.txt"
 if diff -u "$tmp/expected.txt" "$tmp/list.txt"; then
   pass "$top.zip holds quorvale.exe, setup.txt and HOWTOPLAY.txt in $top/"

@@ -6,9 +6,11 @@
 # Nothing is installed: what the first build needed is there.
 # Usage: rebuild_compare.sh DIST_DIR WORK_DIR   (WORK_DIR is made, and emptied first)
 set -euo pipefail
+# A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
+unset CDPATH
 dist=${1:?usage: rebuild_compare.sh DIST_DIR WORK_DIR}
 work=${2:?}
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+root=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/../.." && pwd)
 for file in SHA256SUMS build-info.txt; do
   if [ ! -f "$dist/$file" ]; then
     echo "FAIL: no $dist/$file (run scripts/release.sh first)"
@@ -34,7 +36,7 @@ else
   tar -C "$root" --exclude=./build --exclude=./dist -cf - . | tar -C "$clone" -xf -
 fi
 echo "== Rebuilding the release in $clone"
-(cd "$clone" && QUORVALE_NO_INSTALL=1 SOURCE_DATE_EPOCH=$epoch QUORVALE_DIST_DIR="$work/dist" \
+(cd -- "$clone" && QUORVALE_NO_INSTALL=1 SOURCE_DATE_EPOCH=$epoch QUORVALE_DIST_DIR="$work/dist" \
   QUORVALE_PACKAGE_BUILD_ROOT="$work/another/Мои игры/builds" bash scripts/release.sh >"$work/release.log" 2>&1) || {
   echo "FAIL: the rebuild failed:"
   tail -n 40 "$work/release.log"

@@ -5,6 +5,8 @@
 # edited setup.txt is kept and played; and the launcher's bad uses each get one line and a failure.
 # Usage: staged_play.sh BUILD_DIR PROBE SOURCE_DIR APP_ID
 set -uo pipefail
+# A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
+unset CDPATH
 build=${1:?usage: staged_play.sh BUILD_DIR PROBE SOURCE_DIR APP_ID}
 probe=${2:?}
 source_dir=${3:?}
@@ -36,7 +38,7 @@ export HOME=$tmp/home
 mkdir -p "$HOME"
 unset XDG_CONFIG_HOME DISPLAY WAYLAND_DISPLAY
 folder=$HOME/.config/quorvale
-defaults=$(dirname "$(find "$stage" -path '*/share/quorvale/setup.txt')")/setup.txt
+defaults=$(dirname -- "$(find "$stage" -path '*/share/quorvale/setup.txt')")/setup.txt
 
 # Bad uses, before any display exists: one line on the error output and a failure each.
 expect_refusal() {
@@ -84,7 +86,7 @@ desktop_start_x $SCREEN_W $SCREEN_H
 # quits with Escape and expects exit code 0. The game's output goes to SHOT.log.
 play() {
   local shot=$1 colour=$2 name=$3 window got game_pid
-  (cd "$tmp" && exec "$launcher") >"$tmp/$shot.log" 2>&1 &
+  (cd -- "$tmp" && exec "$launcher") >"$tmp/$shot.log" 2>&1 &
   game_pid=$!
   desktop_track "$game_pid"
   desktop_log "$tmp/$shot.log"

@@ -8,10 +8,12 @@
 # pass, cmake ends the run at its first build step.
 # Usage: build_root_test.sh SOURCE_DIR
 set -uo pipefail
-source_dir=$(cd "${1:?usage: build_root_test.sh SOURCE_DIR}" && pwd -P)
+# A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
+unset CDPATH
+source_dir=$(cd -- "${1:?usage: build_root_test.sh SOURCE_DIR}" && pwd -P)
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvale-build-root.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
-tmp=$(cd "$tmp" && pwd -P)
+tmp=$(cd -- "$tmp" && pwd -P)
 
 # Two levels of folders above the checkout, so that the folders holding it are in here too.
 checkout=$tmp/up/src/quorvale
@@ -93,7 +95,7 @@ for folder in windows web-test test linux web; do
   mkdir -p "$sources/$folder"
   echo source >"$sources/$folder/kept.txt"
 done
-before=$(cd "$sources" && find . | sort)
+before=$(cd -- "$sources" && find . | sort)
 
 run refuse test.sh QUORVALE_BUILD_ROOT "$sources" "a source folder"
 run refuse test.sh QUORVALE_BUILD_ROOT build "a relative path"
@@ -103,10 +105,10 @@ run refuse release.sh QUORVALE_PACKAGE_BUILD_ROOT "$sources" "a source folder"
 run refuse release.sh QUORVALE_PACKAGE_BUILD_ROOT "$checkout" "the checkout"
 run accept release.sh QUORVALE_PACKAGE_BUILD_ROOT - "its default, build/package"
 run accept release.sh QUORVALE_PACKAGE_BUILD_ROOT "$tmp/out" "a folder outside the checkout"
-if [ "$(cd "$sources" && find . | sort)" = "$before" ]; then
+if [ "$(cd -- "$sources" && find . | sort)" = "$before" ]; then
   echo "ok    the source folder the scripts refused is as it was"
 else
-  fail "the refused source folder changed: $(diff <(echo "$before") <(cd "$sources" && find . | sort))"
+  fail "the refused source folder changed: $(diff <(echo "$before") <(cd -- "$sources" && find . | sort))"
 fi
 
 [ $failures -eq 0 ] || exit 1

@@ -6,9 +6,11 @@
 # probed once.
 # Usage: configure_test.sh SOURCE_DIR CMAKE
 set -uo pipefail
-root=$(cd "${1:?usage: configure_test.sh SOURCE_DIR CMAKE}" && pwd -P)
+# A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
+unset CDPATH
+root=$(cd -- "${1:?usage: configure_test.sh SOURCE_DIR CMAKE}" && pwd -P)
 cmake=$(command -v "${2:?usage: configure_test.sh SOURCE_DIR CMAKE}")
-ctest=$(dirname "$cmake")/ctest
+ctest=$(dirname -- "$cmake")/ctest
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvale-configure.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 tree=$tmp/tree
@@ -73,7 +75,7 @@ no_targets() {
 }
 
 # tests NAME...: ctest lists these tests; no_tests PATTERN...: it lists none matching.
-test_list() { (cd "$tree" && "$ctest" -N 2>/dev/null) | sed -n 's/^ *Test *#[0-9]*: //p'; }
+test_list() { (cd -- "$tree" && "$ctest" -N 2>/dev/null) | sed -n 's/^ *Test *#[0-9]*: //p'; }
 tests() {
   local name list
   list=$(test_list)

@@ -4,7 +4,9 @@
 # libFuzzer does (crash-<hash> at its -artifact_prefix) and fails, or passes.
 # Usage: fuzz_run_test.sh SOURCE_DIR
 set -uo pipefail
-source_dir=$(cd "${1:?usage: fuzz_run_test.sh SOURCE_DIR}" && pwd -P)
+# A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
+unset CDPATH
+source_dir=$(cd -- "${1:?usage: fuzz_run_test.sh SOURCE_DIR}" && pwd -P)
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvale-fuzz-run.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 

@@ -10,7 +10,9 @@
 # play.sh stopping there, before its build.
 # Usage: install_test.sh SOURCE_DIR
 set -uo pipefail
-source_dir=$(cd "${1:?usage: install_test.sh SOURCE_DIR}" && pwd -P)
+# A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
+unset CDPATH
+source_dir=$(cd -- "${1:?usage: install_test.sh SOURCE_DIR}" && pwd -P)
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvale-install.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 # A copy of the scripts that nobody can read, wherever the checkout is.
@@ -68,7 +70,7 @@ run() {
   fi
   rm -rf "$tmp/record/game"
   # The game's build folder is one the user may make, so that nothing but the installer stops play.sh.
-  (cd "$tmp/tree" && setsid --wait "${as[@]}" "$tmp/system/env" -i PATH="${path}$tmp/system" HOME="$tmp" DISPLAY=:99 \
+  (cd -- "$tmp/tree" && setsid --wait "${as[@]}" "$tmp/system/env" -i PATH="${path}$tmp/system" HOME="$tmp" DISPLAY=:99 \
     QUORVALE_NO_INSTALL="$no_install" QUORVALE_BUILD_DIR="$tmp/record/game" "$tmp/system/bash" "$@" \
     </dev/null >"$tmp/out" 2>&1)
 }

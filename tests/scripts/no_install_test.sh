@@ -6,7 +6,9 @@
 # cmake and emcmake note that a build began and end the run.
 # Usage: no_install_test.sh SOURCE_DIR (from CTest, whose environment is the one checked)
 set -uo pipefail
-source_dir=$(cd "${1:?usage: no_install_test.sh SOURCE_DIR}" && pwd -P)
+# A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
+unset CDPATH
+source_dir=$(cd -- "${1:?usage: no_install_test.sh SOURCE_DIR}" && pwd -P)
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvale-no-install.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 

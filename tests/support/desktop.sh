@@ -9,9 +9,12 @@
 # scripts that source it.
 # shellcheck shell=bash disable=SC2034
 
+# A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
+unset CDPATH
+
 # The window's title and class, read from the header the shells are built with.
 desktop_window_name() {
-  sed -n "s/^#define $1 \"\(.*\)\"\$/\1/p" "$(dirname "${BASH_SOURCE[0]}")/../../platform/window_names.h"
+  sed -n "s/^#define $1 \"\(.*\)\"\$/\1/p" "$(dirname -- "${BASH_SOURCE[0]}")/../../platform/window_names.h"
 }
 QUORVALE_WINDOW_TITLE=$(desktop_window_name QUORVALE_WINDOW_TITLE)
 QUORVALE_WINDOW_CLASS=$(desktop_window_name QUORVALE_WINDOW_CLASS)
@@ -384,7 +387,7 @@ desktop_game_folder() {
   shift
   mkdir -p "$desktop_game_dir"
   [ $# -eq 0 ] || printf '%s\n' "$@" >"$desktop_game_dir/setup.txt"
-  (cd "$desktop_game_dir" && "${desktop_world_command[@]}" 2>world.log | tr -d '\r' >world.txt) ||
+  (cd -- "$desktop_game_dir" && "${desktop_world_command[@]}" 2>world.log | tr -d '\r' >world.txt) ||
     desktop_fail "${desktop_world_command[*]} failed: $(cat "$desktop_game_dir/world.log")"
 }
 
@@ -403,7 +406,7 @@ desktop_expect_world() {
 # sets desktop_game_pid. Through a subshell's exec, as a person's shell would start it: a plain
 # background command would start with SIGINT ignored.
 desktop_launch() {
-  (cd "$desktop_game_dir" && exec "${desktop_game_command[@]}") >"$desktop_game_dir/game.log" 2>&1 &
+  (cd -- "$desktop_game_dir" && exec "${desktop_game_command[@]}") >"$desktop_game_dir/game.log" 2>&1 &
   desktop_game_pid=$!
   desktop_track "$desktop_game_pid"
   desktop_log "$desktop_game_dir/game.log"

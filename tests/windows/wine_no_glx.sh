@@ -4,6 +4,8 @@
 # the cursor is back while the box is up; Enter ends the game with exit code 1.
 # The programs come from QUORVALE_EXE, QUORVALE_ENGINE_WINDOW_EXE and QUORVALE_X11_PROBE (set by CTest).
 set -uo pipefail
+# A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
+unset CDPATH
 
 for variable in QUORVALE_EXE QUORVALE_ENGINE_WINDOW_EXE QUORVALE_X11_PROBE; do
   if [ ! -f "${!variable:-}" ]; then
@@ -13,7 +15,7 @@ for variable in QUORVALE_EXE QUORVALE_ENGINE_WINDOW_EXE QUORVALE_X11_PROBE; do
 done
 
 # shellcheck source=tests/support/desktop.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../support/desktop.sh"
+source "$(dirname -- "${BASH_SOURCE[0]}")/../support/desktop.sh"
 desktop_begin wine-no_glx "$QUORVALE_X11_PROBE" "${QUORVALE_WINE_SECONDS:-240}"
 started=$SECONDS
 
@@ -41,7 +43,7 @@ dir=$desktop_tmp/game
 mkdir -p "$dir"
 printf '%s\n' 40 30 3 20 10 >"$dir/setup.txt"
 cp "$QUORVALE_EXE" "$dir/quorvale.exe"
-(cd "$dir" && exec wine ./quorvale.exe >"$dir/game.log" 2>&1) &
+(cd -- "$dir" && exec wine ./quorvale.exe >"$dir/game.log" 2>&1) &
 game_pid=$!
 desktop_track "$game_pid"
 desktop_log "$dir/game.log"

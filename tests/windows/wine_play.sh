@@ -5,6 +5,8 @@
 # The programs come from QUORVALE_EXE, QUORVALE_WORLD_EXE, QUORVALE_WNDPROC_TEST_EXE,
 # QUORVALE_ENGINE_WINDOW_EXE and QUORVALE_X11_PROBE (set by CTest).
 set -uo pipefail
+# A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
+unset CDPATH
 
 if [ $# -ne 1 ]; then
   echo "usage: wine_play.sh SCENARIO | list" >&2
@@ -22,7 +24,7 @@ if [ "$scenario" != list ]; then
 fi
 
 # shellcheck source=tests/support/desktop.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../support/desktop.sh"
+source "$(dirname -- "${BASH_SOURCE[0]}")/../support/desktop.sh"
 desktop_world_command=(wine "${QUORVALE_WORLD_EXE:-}")
 desktop_game_command=(wine ./quorvale.exe)
 desktop_crash_pattern='unhandled|exception|page fault'
@@ -116,7 +118,7 @@ scenario_wndproc() {
   desktop_game_dir=$desktop_tmp/wndproc
   mkdir -p "$desktop_game_dir"
   desktop_log "$desktop_game_dir/test.log"
-  (cd "$desktop_game_dir" && wine "$QUORVALE_WNDPROC_TEST_EXE" 2>"$desktop_game_dir/test.log" | tr -d '\r' >"$desktop_game_dir/test.txt")
+  (cd -- "$desktop_game_dir" && wine "$QUORVALE_WNDPROC_TEST_EXE" 2>"$desktop_game_dir/test.log" | tr -d '\r' >"$desktop_game_dir/test.txt")
   local status=$?
   sed 's/^/      /' "$desktop_game_dir/test.txt"
   if [ $status -ne 0 ] || ! grep -q '^0 failed' "$desktop_game_dir/test.txt"; then

@@ -1,7 +1,14 @@
 // LoadGameModules against real "setup.txt" files in a temporary folder.
+#include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +16,11 @@
 #include "world/world.h"
 
 namespace {
+
+// A line of `length` characters, newline included, that starts with `number`.
+std::string Padded(const std::string &number, std::size_t length) {
+  return number + std::string(length - number.size() - 1, ' ') + "\n";
+}
 
 struct SettingsCase {
   const char *name;
@@ -51,7 +63,33 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"BeyondIntRangeSaturates",
                      "99999999999999999999\n7\n-99999999999999999999\n-1\n-2147483649\n", 250, 7,
                      static_cast<float>(INT_MIN), 0, INT_MIN},
-        SettingsCase{"Junk", "abc\n\t\v 9\n-\n0x10\n\xff\xfe\n", 0, 9, 0.0f, 0, 0}),
+        SettingsCase{"Junk", "abc\n\t\v 9\n-\n0x10\n\xff\xfe\n", 0, 9, 0.0f, 0, 0},
+        // A UTF-8 byte-order mark is skipped at the very start only.
+        SettingsCase{"ByteOrderMark",
+                     "\xEF\xBB\xBF"
+                     "50\n28\n3\n20\n10\n",
+                     50, 28, 3.0f, 20, 10},
+        SettingsCase{"ByteOrderMarkLater",
+                     "50\n\xEF\xBB\xBF"
+                     "28\n3\n20\n10\n",
+                     50, 0, 3.0f, 20, 10},
+        SettingsCase{"ByteOrderMarkAlone", "\xEF\xBB\xBF", 0, 0, 0.0f, 0, 0},
+        // The rest of a long line is skipped, not read as the next one.
+        SettingsCase{"LongFirstLine", "40" + std::string(10 * 1024, 'x') + "\n30\n3\n20\n10\n", 40, 30, 3.0f,
+                     20, 10},
+        // Only the first 4 KiB of a line are read: a number just inside them counts, one just past them not.
+        SettingsCase{"LineCap", std::string(4095, ' ') + "7\n" + std::string(4096, ' ') + "7\n3\n20\n10\n", 7,
+                     0, 3.0f, 20, 10},
+        // Only the first 64 KiB of the file are read; past them the lines read as at the end of the file:
+        // after a line end at the cap the next read empties the buffer, and a line cut by the cap is kept.
+        SettingsCase{"FileCapAtALineEnd",
+                     Padded("1", 16384) + Padded("2", 16384) + Padded("3", 16384) + Padded("4", 16384) +
+                         "5\n",
+                     1, 2, 3.0f, 4, 0},
+        SettingsCase{"LineAcrossTheFileCap",
+                     Padded("1", 16384) + Padded("2", 16384) + Padded("3", 16384) + Padded("4", 20000) +
+                         "5\n",
+                     1, 2, 3.0f, 4, 4}),
     [](const testing::TestParamInfo<SettingsCase> &info) { return std::string(info.param.name); });
 
 TEST(SettingsFile, SpeedLineReadsExactlyAsAtoiWithinRange) {
@@ -116,6 +154,53 @@ TEST(SettingsFile, MissingFileKeepsPreviousValuesAndRereadReplacesThem) {
   LoadGameModules();
   EXPECT_EQ(X_SIZE, 6);
   EXPECT_EQ(PCSpeed, 10);
+}
+
+// What is not a regular file is not opened and counts as no file; a link to a regular file is read.
+TEST(SettingsFile, OnlyARegularFileIsRead) {
+  TempFolder folder;
+  // A loader that opened the pipe would wait there for a writer: this one writes other settings.
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    while (!done) {
+      const int fd = open((folder.path() / "fifo").c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        (void)!write(fd, "9\n9\n9\n9\n9\n", 10);
+        close(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  folder.Write("plain", "1\n2\n3\n4\n5\n");
+  std::filesystem::create_directory("folder");
+  const struct {
+    const char *name;
+    const char *target;
+  } cases[] = {{"a pipe", "fifo"}, {"a folder", "folder"}, {"a link to /dev/zero", "/dev/zero"}};
+  for (const auto &c : cases) {
+    ResetWorld();
+    X_SIZE = 11;
+    Y_SIZE = 12;
+    ZOOM = 13;
+    NUMBER_ENTITIES = 14;
+    PCSpeed = 15;
+    std::filesystem::remove("setup.txt");
+    std::filesystem::create_symlink(c.target, "setup.txt");
+    LoadGameModules();
+    EXPECT_EQ(X_SIZE, 11) << c.name;
+    EXPECT_EQ(Y_SIZE, 12) << c.name;
+    EXPECT_EQ(ZOOM, 13.0f) << c.name;
+    EXPECT_EQ(NUMBER_ENTITIES, 14) << c.name;
+    EXPECT_EQ(PCSpeed, 15) << c.name;
+  }
+  std::filesystem::remove("setup.txt");
+  std::filesystem::create_symlink("plain", "setup.txt");
+  LoadGameModules();
+  EXPECT_EQ(X_SIZE, 1);
+  EXPECT_EQ(PCSpeed, 5);
+  done = true;
+  writer.join();
 }
 
 } // namespace
