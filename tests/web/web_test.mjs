@@ -17,7 +17,8 @@
 //             through a finger's lift, the panel; pinch and double tap; the README's phone screenshot
 //   deadzone  a finger just inside the dead zone stays, just outside walks, at viewing distances 3 and 20
 //   shape     the phone turned after the start (square cells, black bars); pixel ratios 1, 1.5 and 2
-//   fullscreen  the Full screen button, a game going on in it, Restart filling it, Escape twice
+//   fullscreen  the Full screen button, a game going on in it, Restart filling it, Escape twice; Escape
+//             decided by the browser's state, not time stamps (held, stamped before, after leaving)
 //   restart   Restart without a reload makes the first start's world, D moves; at the window's new shape
 //   embed     the game in a cross-site frame: keys go to it only after a click or a touch; the button
 //   download  the downloadable page from file:// (no manifest, no worker, nothing reported), and both
@@ -1167,22 +1168,31 @@ async function scenarioFullscreen() {
   await page.keyboard.down(KEY_D);
   await waitForMove(page, probe, from, 'D after leaving full screen', (s) => s.right > 5);
   await page.keyboard.up(KEY_D);
-  // A real Escape in a headed Chromium leaves full screen by itself and may reach the page only
-  // afterwards: an Escape pressed before full screen was left (its time stamp tells) is dropped.
+  // Decided by what the browser reports when the key comes, whatever its time stamp: an Escape stamped
+  // before the page entered full screen still only leaves it, and its repeats, held on after full
+  // screen has ended (a long press, with which Chromium's keyboard lock leaves it), leave the game on.
+  const stampedBefore = Date.now() / 1000;
   await page.click('#fullscreen');
   await waitFor(page, 'full screen again', () => document.fullscreenElement === document.getElementById('game'));
+  const escape = { key: 'Escape', code: 'Escape', windowsVirtualKeyCode: K.KEY_ESCAPE };
+  await page.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...escape, timestamp: stampedBefore });
+  await waitFor(page, 'the stamped Escape to leave full screen', () => document.fullscreenElement === null);
+  await frames(page); // the page has had its fullscreenchange event
+  for (let i = 0; i < 3; i++) await page.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...escape, autoRepeat: true });
+  await page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...escape });
+  await frames(page, 5);
+  expect(await page.evaluate(() => document.getElementById('game').dataset.state === 'playing'),
+    'an Escape held from full screen ended the game');
+  // Full screen left otherwise, once the page has seen it end the next Escape ends the game, even one
+  // stamped before that change.
+  await page.click('#fullscreen');
+  await waitFor(page, 'full screen a third time', () => document.fullscreenElement === document.getElementById('game'));
   const pressed = Date.now() / 1000;
   await page.evaluate(() => document.exitFullscreen());
   await waitFor(page, 'full screen left by the browser', () => document.fullscreenElement === null);
-  await frames(page); // the page has had its fullscreenchange event
-  await page.send('Input.dispatchKeyEvent', {
-    type: 'rawKeyDown', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: K.KEY_ESCAPE, timestamp: pressed,
-  });
-  await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: K.KEY_ESCAPE });
-  await frames(page, 5);
-  expect(await page.evaluate(() => document.getElementById('game').dataset.state === 'playing'),
-    'the Escape that left full screen ended the game');
-  await page.keyboard.press(KEY_ESCAPE);
+  await frames(page);
+  await page.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...escape, timestamp: pressed });
+  await page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...escape });
   await waitFor(page, 'the game to end', () => document.getElementById('game').dataset.state === 'ended');
 }
 
