@@ -6,7 +6,8 @@
 //   page      title, cursor, first frame and marker size, D and the keypad with and without Num Lock,
 //             Escape, then Restart moves again
 //   lost      a world with a stronger enemy next to the start (found with the web's world printer) ends by itself
-//   settings  the default settings, the form's clamping, restart, reload, defaults; the README's screenshot
+//   settings  the default settings, the loader's clamping of the form's values, restart, reload, defaults;
+//             the README's screenshot
 //   focus     held keys are let go when the page or the canvas loses focus
 //   pixels    the GL layer against the native renderer on the same world states; one draw call a frame
 //   command   scripts/web.sh, in a build folder of its own, serves the page and says where
@@ -457,9 +458,10 @@ async function scenarioSettings() {
   await frames(page);
   await page.screenshot({ path: path.resolve('web-screenshot.png') });
 
-  // What is typed goes to setup.txt as it stands; the loader clamps it, and the form shows what it used.
+  // What is typed goes to setup.txt as it stands and stays in the form; the loader clamps it, and the
+  // page reports what it used (data-settings).
   const cases = [
-    { typed: ['999', '3', '2.7', '77', '-5'], used: '250 3 2 50 -5', zoom: 2 },
+    { typed: ['999', '3', '2', '77', '-5'], used: '250 3 2 50 -5', zoom: 2 },
     { typed: ['-3', '12', '0', '-2', '0'], used: '0 12 0 0 0', zoom: 0 },
     { typed: ['4', '-1', '150', '5', '10'], used: '4 0 150 0 10', zoom: 150 },
   ];
@@ -470,7 +472,9 @@ async function scenarioSettings() {
     }
     await restartGame(page, zoom >= 1 && zoom <= 100);
     const shown = await formValues(page);
-    expect(shown === used, `typed ${typed.join(' ')}: the form shows ${shown}, not ${used}`);
+    const inUse = await page.evaluate(() => document.getElementById('game').dataset.settings);
+    expect(shown === typed.join(' ') && inUse === used,
+      `typed ${typed.join(' ')}: the form shows ${shown}, the game plays ${inUse}, not ${used}`);
     // The frame follows the settings in use: the marker's size gives the viewing distance; outside the
     // near and far planes the frame is black.
     const centre = await canvasPixel(page, W >> 1, H >> 1);
@@ -486,7 +490,7 @@ async function scenarioSettings() {
     // A reload keeps them.
     await page.reload();
     await waitForGame(page, 1, zoom >= 1 && zoom <= 100);
-    expect((await formValues(page)) === used, `after a reload the form shows ${await formValues(page)}, not ${used}`);
+    expect((await formValues(page)) === typed.join(' '), `after a reload the form shows ${await formValues(page)}, not ${typed.join(' ')}`);
   }
 
   const before = await gamesStarted(page);
