@@ -38,11 +38,12 @@
   // Saved settings are what this page saves: five whole numbers, each on its own line. Anything else
   // (another page's, a damaged or an oversized value) cannot be read, and the game starts with the
   // defaults instead.
-  var SAVED_FORM = /^(?:-?[0-9]{1,40}\n){5}$/;
+  var SAVED_FORM = /^(?:-?[0-9]+\n){5}$/;
+  var SAVED_MOST = 65536;
   function savedSettings() {
     var text = null;
     try { text = window.localStorage.getItem(SETTINGS_KEY); } catch (error) { return null; }
-    if (text === null || SAVED_FORM.test(text)) return text;
+    if (text === null || (text.length <= SAVED_MOST && SAVED_FORM.test(text))) return text;
     nextNotice = 'The saved settings could not be read, so this game has the default ones; nothing is saved until you restart with your own.';
     return null;
   }
@@ -353,7 +354,7 @@
     aspect = container.clientHeight > 0 ? container.clientWidth / container.clientHeight : 1;
     placeCanvas(true);
 
-    var settings = nextSettings;
+    var setup = nextSettings;
     var module = {
       canvas: canvas,
       // At the very start of each of the program's animation frames.
@@ -370,10 +371,10 @@
         // Without settings of its own the game reads the repository's default setup.txt, built in.
         // Written here, after the built-in files and before main: newer Emscripten runs the page's
         // preRun before it makes the built-in setup.txt, which would then fail on the file already there.
-        if (settings !== null) module.FS.writeFile('/setup.txt', settings);
+        if (setup !== null) module.FS.writeFile('/setup.txt', setup);
         // The form shows the text the game reads, as the player typed it; the game's loader alone
         // decides what it makes of it.
-        if (game === module) fillForm(settings !== null ? settings : module.FS.readFile('/setup.txt', { encoding: 'utf8' }));
+        if (game === module) fillForm(setup !== null ? setup : module.FS.readFile('/setup.txt', { encoding: 'utf8' }));
       },
       onSettingsInUse: function (xSize, ySize, zoomInUse, creatures, speed, cell) {
         if (game !== module) return;
