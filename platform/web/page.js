@@ -27,25 +27,107 @@
   var byFinger = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
   var fingers = []; // the fingers down on the picture, in the order they came: { id, x, y }
   var padSeen = false; // a gamepad has shown itself (browsers reveal one only once a button is pressed)
+  // The sentences the status line puts before the keys while this game plays: what the settings in
+  // use make of it, and what became of the saved settings (said once, for the next game only).
+  var gameNotice = '';
+  var nextNotice = '';
+  var toldNotKept = false;
 
   function say(text) { statusLine.textContent = text; }
+
+  // Saved settings are what this page saves: five whole numbers, each on its own line. Anything else
+  // (another page's, a damaged or an oversized value) cannot be read, and the game starts with the
+  // defaults instead.
+  var SAVED_FORM = /^(?:-?[0-9]+\n){5}$/;
+  var SAVED_MOST = 65536;
   function savedSettings() {
-    try { return window.localStorage.getItem(SETTINGS_KEY); } catch (error) { return null; }
+    var text = null;
+    try { text = window.localStorage.getItem(SETTINGS_KEY); } catch (error) { return null; }
+    if (text === null || (text.length <= SAVED_MOST && SAVED_FORM.test(text))) return text;
+    nextNotice = 'The saved settings could not be read, so this game has the default ones; nothing is saved until you restart with your own.';
+    return null;
   }
   function saveSettings(text) {
-    try { window.localStorage.setItem(SETTINGS_KEY, text); } catch (error) { /* kept for this page only */ }
+    try {
+      window.localStorage.setItem(SETTINGS_KEY, text);
+    } catch (error) {
+      if (!toldNotKept) nextNotice = 'This browser will not keep these settings for your next visit.';
+      toldNotKept = true;
+    }
+  }
+
+  // --- The form: each field holds a whole number, or it is refused; the line beside it gives the limits
+  // of the settings table and what the game does with a value outside them, as the README says it.
+
+  function fieldLine(input, text) {
+    var line = document.getElementById(input.id + '-line');
+    var low = input.dataset.low;
+    var high = input.dataset.high;
+    var limits = input.dataset.range === 'none' ? input.dataset.default + ' is usual' : low + ' to ' + high;
+    if (!/^-?[0-9]+$/.test(text)) {
+      input.setAttribute('aria-invalid', 'true');
+      line.className = 'limits refused';
+      line.textContent = 'a whole number, for example ' + input.dataset.default;
+      return false;
+    }
+    input.removeAttribute('aria-invalid');
+    // Compared as numbers: beyond the int range the loader saturates, which changes no comparison here.
+    var value = Number(text);
+    var outcome = '';
+    if (input.dataset.range === 'clamped') {
+      if (value > Number(high)) outcome = 'larger values give ' + high;
+      else if (value < Number(low)) outcome = (Number(low) === 0 ? 'negative ones give 0' : 'smaller ones give ' + low);
+    } else if (input.dataset.range === 'visible') {
+      if (value < Number(low) || value > Number(high)) outcome = 'outside ' + limits + ' the picture is black';
+    } else if (value < 0) {
+      outcome = 'negative values reverse the movement keys';
+    } else if (value === 0) {
+      outcome = '0 leaves you unable to move';
+    }
+    line.className = outcome ? 'limits outside' : 'limits';
+    line.textContent = outcome ? limits + ': ' + outcome : limits;
+    return true;
+  }
+
+  // A number field hands the page an empty value for what it cannot read as a number (letters, a sign
+  // alone), which is refused as an empty field is.
+  function checkField(input) {
+    return fieldLine(input, input.validity && input.validity.badInput ? '' : input.value.trim());
+  }
+
+  function fillForm(text) {
+    var lines = text.split('\n');
+    FIELDS.forEach(function (name, i) {
+      var input = form.elements[name];
+      input.value = (lines[i] || '').trim();
+      checkField(input);
+    });
+  }
+
+  // What the settings in use make of the game when it shows nothing or cannot move, in one sentence.
+  function emptyGame(xSize, ySize, zoomInUse, speed) {
+    var low = Number(form.elements.ZOOM.dataset.low);
+    var high = Number(form.elements.ZOOM.dataset.high);
+    if (!(zoomInUse >= low && zoomInUse <= high)) {
+      return 'The viewing distance ' + zoomInUse + ' is outside ' + low + ' to ' + high + ', so the picture is black.';
+    }
+    if (xSize === 0) return 'The grid width is 0, so there is no world around you.';
+    if (ySize === 0) return 'The grid height is 0, so there is no world around you.';
+    if (speed === 0) return 'The speed is 0, so you cannot move.';
+    return '';
   }
 
   function sayPlaying() {
     if (!playing) return;
+    var before = gameNotice ? gameNotice + ' ' : '';
     var pad = padSeen ? ' The gamepad steers with its d-pad or left stick, and its Back button does what Escape does.' : '';
     if (byFinger) {
-      say('Hold a finger on the picture on the side you want to go (above, below, left, right or between); lift it to stop.' +
+      say(before + 'Hold a finger on the picture on the side you want to go (above, below, left, right or between); lift it to stop.' +
         pad.replace(' does what Escape does', ' ends the game'));
     } else if (document.fullscreenElement) {
-      say('Move with W A S D, or the keypad with Num Lock on; Escape leaves full screen, and Escape again ends the game.' + pad);
+      say(before + 'Move with W A S D, or the keypad with Num Lock on; Escape leaves full screen, and Escape again ends the game.' + pad);
     } else {
-      say('Move with W A S D, or the keypad with Num Lock on; Escape ends the game.' + pad);
+      say(before + 'Move with W A S D, or the keypad with Num Lock on; Escape ends the game.' + pad);
     }
   }
 
@@ -241,9 +323,15 @@
     say(text);
   }
 
-  function start() {
-    // Restart before quorvale.js has come: the settings are saved, and the game starts with them once
-    // it is here.
+  // The settings the next game plays: the text Restart passed, else the saved settings, else (null) the
+  // repository's setup.txt built into the program. Undefined until the first start, or a Restart
+  // pressed before quorvale.js has come, chooses them.
+  var nextSettings;
+
+  function start(settings) {
+    if (settings !== undefined) nextSettings = settings;
+    else if (nextSettings === undefined) nextSettings = savedSettings();
+    // Restart before quorvale.js has come: the game starts with these once it is here.
     if (!programLoaded) return;
     if (game && game.quorvaleRunning) {
       game._WebStop();
@@ -266,6 +354,7 @@
     aspect = container.clientHeight > 0 ? container.clientWidth / container.clientHeight : 1;
     placeCanvas(true);
 
+    var setup = nextSettings;
     var module = {
       canvas: canvas,
       // At the very start of each of the program's animation frames.
@@ -279,17 +368,19 @@
       }],
       onRuntimeInitialized: function () {
         module.quorvaleRunning = true;
-        // Without saved settings the game reads the repository's default setup.txt, built in. Written
-        // here, after the built-in files and before main: newer Emscripten runs the page's preRun
-        // before it makes the built-in setup.txt, which would then fail on the file already there.
-        var text = savedSettings();
-        if (text !== null) module.FS.writeFile('/setup.txt', text);
+        // Without settings of its own the game reads the repository's default setup.txt, built in.
+        // Written here, after the built-in files and before main: newer Emscripten runs the page's
+        // preRun before it makes the built-in setup.txt, which would then fail on the file already there.
+        if (setup !== null) module.FS.writeFile('/setup.txt', setup);
+        // The form shows the text the game reads, as the player typed it; the game's loader alone
+        // decides what it makes of it.
+        if (game === module) fillForm(setup !== null ? setup : module.FS.readFile('/setup.txt', { encoding: 'utf8' }));
       },
       onSettingsInUse: function (xSize, ySize, zoomInUse, creatures, speed, cell) {
         if (game !== module) return;
-        var values = [xSize, ySize, zoomInUse, creatures, speed];
-        FIELDS.forEach(function (name, i) { form.elements[name].value = values[i]; });
-        saveSettings(values.join('\n') + '\n');
+        container.dataset.settings = [xSize, ySize, zoomInUse, creatures, speed].join(' ');
+        gameNotice = [nextNotice, emptyGame(xSize, ySize, zoomInUse, speed)].filter(Boolean).join(' ');
+        nextNotice = '';
         zoom = zoomInUse;
         cellSize = cell;
         playing = true;
@@ -353,47 +444,73 @@
   // --- The panel
 
   // A restart is a fresh program instance, so the world is made as on a first start: the same
-  // settings give the same world. The loader clamps what is out of range, and the form then shows
-  // what it used.
+  // settings give the same world. The game gets the form's text itself, kept or not by the browser,
+  // and its loader clamps what is out of range, as the lines beside the fields say.
+  FIELDS.forEach(function (name) {
+    form.elements[name].addEventListener('input', function (event) { checkField(event.target); });
+  });
   form.addEventListener('submit', function (event) {
     event.preventDefault();
-    saveSettings(FIELDS.map(function (name) { return form.elements[name].value.trim(); }).join('\n') + '\n');
-    start();
+    var refused = FIELDS.map(function (name) { return form.elements[name]; })
+      .filter(function (input) { return !checkField(input); });
+    if (refused.length > 0) {
+      refused[0].focus();
+      return;
+    }
+    var text = FIELDS.map(function (name) { return form.elements[name].value.trim() + '\n'; }).join('');
+    saveSettings(text);
+    start(text);
   });
   document.getElementById('defaults').addEventListener('click', function () {
     try { window.localStorage.removeItem(SETTINGS_KEY); } catch (error) { /* nothing saved */ }
-    start();
+    start(null);
   });
 
   if (document.fullscreenEnabled) {
     fullScreenButton.hidden = false;
     fullScreenButton.addEventListener('click', function () {
       var request = document.fullscreenElement ? document.exitFullscreen() : container.requestFullscreen();
-      if (request && request.catch) request.catch(function () { /* refused: the page stays as it is */ });
+      if (request && request.then) {
+        // Where the browser lets a page in full screen have Escape (Chromium's keyboard lock), a short
+        // press comes to the page while it is still in full screen, and the page leaves it; the
+        // browser leaves by itself only on a long press.
+        request.then(function () {
+          if (document.fullscreenElement && navigator.keyboard && navigator.keyboard.lock) {
+            return navigator.keyboard.lock(['Escape']);
+          }
+        }).catch(function () { /* refused: the page stays as it is, or Escape stays the browser's */ });
+      }
       canvas.focus();
     });
   }
   // Whether the page has seen full screen begin and not yet end (the change event comes a frame
-  // after the fact), and when it last saw it end: an Escape pressed before that left it.
+  // after the fact), and whether the Escape that left it is still held (its repeats leave nothing).
   var inFullScreen = false;
-  var fullScreenLeftAt = -1;
-  document.addEventListener('fullscreenchange', function (event) {
+  var escapeLeaving = false;
+  document.addEventListener('fullscreenchange', function () {
     inFullScreen = Boolean(document.fullscreenElement);
-    if (!inFullScreen) fullScreenLeftAt = event.timeStamp;
+    if (!inFullScreen && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
     fullScreenButton.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
     onShapeChange();
     sayPlaying();
   });
-  // In full screen the first Escape only leaves it; the game sees the next one. Chromium leaves full
-  // screen by itself on a real Escape and may still hand the page that key press afterwards.
+  // In full screen the first Escape only leaves it; the game sees the next one. Decided by what the
+  // browser reports when the key comes (still in full screen, or left without the page told yet),
+  // never by time stamps, which a busy machine reorders.
   window.addEventListener('keydown', function (event) {
     if (event.key !== 'Escape') return;
-    var leaving = document.fullscreenElement || inFullScreen || event.timeStamp <= fullScreenLeftAt;
+    var leaving = Boolean(document.fullscreenElement) || inFullScreen || escapeLeaving;
     if (!leaving) return;
+    escapeLeaving = true;
     event.preventDefault();
     event.stopPropagation();
     if (document.fullscreenElement) document.exitFullscreen().catch(function () { /* already left */ });
   }, true);
+  window.addEventListener('keyup', function (event) {
+    if (event.key === 'Escape') escapeLeaving = false;
+  }, true);
+  // A key let go while the page has no focus never reports its key-up.
+  window.addEventListener('blur', function () { escapeLeaving = false; });
 
   window.addEventListener('resize', onShapeChange);
   if (window.ResizeObserver) new ResizeObserver(onShapeChange).observe(container);

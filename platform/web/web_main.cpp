@@ -167,14 +167,15 @@ int main() {
 
   DropFirstWebRand();
   EngineStart(ShellAspect(width, height));
-  // The settings in play, for the page's form, and a cell's size in world units, for the finger's
-  // dead zone.
+  // The settings in play, for the page's status line, and a cell's size in world units, for the
+  // finger's dead zone. ZOOM goes as the float it is: a loader's 2147483647 is 2147483648 there, which
+  // no int holds.
   EM_ASM(
       {
         if (Module['onSettingsInUse'])
           Module['onSettingsInUse']($0, $1, $2, $3, $4, $5);
       },
-      X_SIZE, Y_SIZE, static_cast<int>(ZOOM), NUMBER_ENTITIES, PCSpeed, CELL_SIZE);
+      X_SIZE, Y_SIZE, static_cast<double>(ZOOM), NUMBER_ENTITIES, PCSpeed, CELL_SIZE);
 
   emscripten_set_keydown_callback(CANVAS, nullptr, EM_FALSE, OnKey);
   emscripten_set_keyup_callback(CANVAS, nullptr, EM_FALSE, OnKey);

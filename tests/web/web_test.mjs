@@ -6,7 +6,8 @@
 //   page      title, cursor, first frame and marker size, D and the keypad with and without Num Lock,
 //             Escape, then Restart moves again
 //   lost      a world with a stronger enemy next to the start (found with the web's world printer) ends by itself
-//   settings  the default settings, the form's clamping, restart, reload, defaults; the README's screenshot
+//   settings  the default settings, the loader's clamping of the form's values, restart, reload, defaults;
+//             the README's screenshot
 //   focus     held keys are let go when the page or the canvas loses focus
 //   pixels    the GL layer against the native renderer on the same world states; one draw call a frame
 //   command   scripts/web.sh, in a build folder of its own, serves the page and says where
@@ -17,7 +18,8 @@
 //             through a finger's lift, the panel; pinch and double tap; the README's phone screenshot
 //   deadzone  a finger just inside the dead zone stays, just outside walks, at viewing distances 3 and 20
 //   shape     the phone turned after the start (square cells, black bars); pixel ratios 1, 1.5 and 2
-//   fullscreen  the Full screen button, a game going on in it, Restart filling it, Escape twice
+//   fullscreen  the Full screen button, a game going on in it, Restart filling it, Escape twice; Escape
+//             decided by the browser's state, not time stamps (held, stamped before, after leaving)
 //   restart   Restart without a reload makes the first start's world, D moves; at the window's new shape
 //   embed     the game in a cross-site frame: keys go to it only after a click or a touch; the button
 //   download  the downloadable page from file:// (no manifest, no worker, nothing reported), and both
@@ -456,9 +458,10 @@ async function scenarioSettings() {
   await frames(page);
   await page.screenshot({ path: path.resolve('web-screenshot.png') });
 
-  // What is typed goes to setup.txt as it stands; the loader clamps it, and the form shows what it used.
+  // What is typed goes to setup.txt as it stands and stays in the form; the loader clamps it, and the
+  // page reports what it used (data-settings).
   const cases = [
-    { typed: ['999', '3', '2.7', '77', '-5'], used: '250 3 2 50 -5', zoom: 2 },
+    { typed: ['999', '3', '2', '77', '-5'], used: '250 3 2 50 -5', zoom: 2 },
     { typed: ['-3', '12', '0', '-2', '0'], used: '0 12 0 0 0', zoom: 0 },
     { typed: ['4', '-1', '150', '5', '10'], used: '4 0 150 0 10', zoom: 150 },
   ];
@@ -469,7 +472,9 @@ async function scenarioSettings() {
     }
     await restartGame(page, zoom >= 1 && zoom <= 100);
     const shown = await formValues(page);
-    expect(shown === used, `typed ${typed.join(' ')}: the form shows ${shown}, not ${used}`);
+    const inUse = await page.evaluate(() => document.getElementById('game').dataset.settings);
+    expect(shown === typed.join(' ') && inUse === used,
+      `typed ${typed.join(' ')}: the form shows ${shown}, the game plays ${inUse}, not ${used}`);
     // The frame follows the settings in use: the marker's size gives the viewing distance; outside the
     // near and far planes the frame is black.
     const centre = await canvasPixel(page, W >> 1, H >> 1);
@@ -485,7 +490,7 @@ async function scenarioSettings() {
     // A reload keeps them.
     await page.reload();
     await waitForGame(page, 1, zoom >= 1 && zoom <= 100);
-    expect((await formValues(page)) === used, `after a reload the form shows ${await formValues(page)}, not ${used}`);
+    expect((await formValues(page)) === typed.join(' '), `after a reload the form shows ${await formValues(page)}, not ${typed.join(' ')}`);
   }
 
   const before = await gamesStarted(page);
@@ -1167,22 +1172,31 @@ async function scenarioFullscreen() {
   await page.keyboard.down(KEY_D);
   await waitForMove(page, probe, from, 'D after leaving full screen', (s) => s.right > 5);
   await page.keyboard.up(KEY_D);
-  // A real Escape in a headed Chromium leaves full screen by itself and may reach the page only
-  // afterwards: an Escape pressed before full screen was left (its time stamp tells) is dropped.
+  // Decided by what the browser reports when the key comes, whatever its time stamp: an Escape stamped
+  // before the page entered full screen still only leaves it, and its repeats, held on after full
+  // screen has ended (a long press, with which Chromium's keyboard lock leaves it), leave the game on.
+  const stampedBefore = Date.now() / 1000;
   await page.click('#fullscreen');
   await waitFor(page, 'full screen again', () => document.fullscreenElement === document.getElementById('game'));
+  const escape = { key: 'Escape', code: 'Escape', windowsVirtualKeyCode: K.KEY_ESCAPE };
+  await page.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...escape, timestamp: stampedBefore });
+  await waitFor(page, 'the stamped Escape to leave full screen', () => document.fullscreenElement === null);
+  await frames(page); // the page has had its fullscreenchange event
+  for (let i = 0; i < 3; i++) await page.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...escape, autoRepeat: true });
+  await page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...escape });
+  await frames(page, 5);
+  expect(await page.evaluate(() => document.getElementById('game').dataset.state === 'playing'),
+    'an Escape held from full screen ended the game');
+  // Full screen left otherwise, once the page has seen it end the next Escape ends the game, even one
+  // stamped before that change.
+  await page.click('#fullscreen');
+  await waitFor(page, 'full screen a third time', () => document.fullscreenElement === document.getElementById('game'));
   const pressed = Date.now() / 1000;
   await page.evaluate(() => document.exitFullscreen());
   await waitFor(page, 'full screen left by the browser', () => document.fullscreenElement === null);
-  await frames(page); // the page has had its fullscreenchange event
-  await page.send('Input.dispatchKeyEvent', {
-    type: 'rawKeyDown', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: K.KEY_ESCAPE, timestamp: pressed,
-  });
-  await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: K.KEY_ESCAPE });
-  await frames(page, 5);
-  expect(await page.evaluate(() => document.getElementById('game').dataset.state === 'playing'),
-    'the Escape that left full screen ended the game');
-  await page.keyboard.press(KEY_ESCAPE);
+  await frames(page);
+  await page.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...escape, timestamp: pressed });
+  await page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...escape });
   await waitFor(page, 'the game to end', () => document.getElementById('game').dataset.state === 'ended');
 }
 

@@ -73,9 +73,11 @@ std::vector<std::string> HowToPlayPhrases(const SettingFacts &s) {
   return phrases;
 }
 
+// The page's build writes each field's limits and range from the table into these.
 std::vector<std::string> WebFormPhrases(const SettingFacts &s) {
-  const std::string limits = s.range == RANGE_NONE ? Number(s.defaultValue) + " is usual" : Range(s);
-  return {"<span class=\"limits\">" + limits + "</span>"};
+  const std::string name = s.name;
+  return {"@QUORVALE_WEB_RANGE_" + name + "@>",
+          "<span class=\"limits\" id=\"" + name + "-line\">@QUORVALE_WEB_LIMITS_" + name + "@</span>"};
 }
 
 const Rows DOCUMENTS[] = {
