@@ -4,6 +4,8 @@ import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+import { constants as zlib, gzip } from 'node:zlib';
 
 // The page loads only its own external scripts and styles, so it is served under a strict policy that
 // a page with inline script or style, or one that evaluates strings as code, would break.
@@ -18,6 +20,26 @@ const TYPES = {
   '.css': 'text/css; charset=utf-8',
   '.webmanifest': 'application/manifest+json',
 };
+
+// Sent gzipped to a browser that takes it, as static hosts send them: the text files and the
+// WebAssembly (a third of its size). PNGs are compressed already.
+const COMPRESSIBLE = new Set(['.html', '.js', '.wasm', '.txt', '.css', '.webmanifest']);
+const gzipped = promisify(gzip);
+
+// Whether an Accept-Encoding header takes gzip: named, or through "*", with a weight above 0
+// ("gzip;q=0" refuses it).
+export function acceptsGzip(header) {
+  let named = null;
+  let any = null;
+  for (const part of (header || '').toLowerCase().split(',')) {
+    const [coding, ...params] = part.split(';').map((item) => item.trim());
+    const weight = params.find((param) => param.startsWith('q='));
+    const q = weight === undefined ? 1 : Number(weight.slice(2));
+    if (coding === 'gzip' || coding === 'x-gzip') named = q;
+    else if (coding === '*') any = q;
+  }
+  return (named ?? any ?? 0) > 0;
+}
 
 // Serves the files under folder, and only those, on 127.0.0.1 (or host, another loopback address);
 // port 0 picks a free one. policy false leaves out the Content-Security-Policy (a test's embedding
@@ -45,10 +67,17 @@ export function serveFolder(folder, port, { host = '127.0.0.1', policy = true, h
       return;
     }
     try {
-      const body = await readFile(file);
+      let body = await readFile(file);
+      const type = path.extname(file);
+      const compress = COMPRESSIBLE.has(type) && acceptsGzip(request.headers['accept-encoding']);
+      // Compressed on each answer: the files change under a running server (a rebuild, the update tests).
+      if (compress) body = await gzipped(body, { level: zlib.Z_BEST_COMPRESSION });
       response.writeHead(200, {
-        'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+        'Content-Type': TYPES[type] || 'application/octet-stream',
+        'Content-Length': body.length,
         'Cache-Control': 'no-cache',
+        ...(COMPRESSIBLE.has(type) ? { Vary: 'Accept-Encoding' } : {}),
+        ...(compress ? { 'Content-Encoding': 'gzip' } : {}),
         ...(policy ? { 'Content-Security-Policy': CONTENT_SECURITY_POLICY } : {}),
       });
       response.end(request.method === 'HEAD' ? undefined : body);

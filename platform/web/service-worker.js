@@ -31,7 +31,10 @@ function hex(buffer) {
 function fetchChecked(name, mode) {
   return fetch(new Request(new URL(name, SCOPE).href, { cache: mode })).then(function (response) {
     if (!response.ok) throw new Error(name + ': ' + response.status);
-    var headers = response.headers;
+    // The kept body is the decoded one: a host's gzip and its compressed length are no longer true of it.
+    var headers = new Headers(response.headers);
+    headers.delete('Content-Encoding');
+    headers.delete('Content-Length');
     return response.arrayBuffer().then(function (body) {
       return crypto.subtle.digest('SHA-256', body).then(function (digest) {
         if (hex(digest) === FILES[name]) return new Response(body, { headers: headers });

@@ -28,6 +28,9 @@
 //   app       both pages served: no error on the first visit, the manifest as Chromium reads it, installable,
 //             the icons at their sizes, the panel inside a phone's safe area
 //   offline   after one visit the game plays with the server gone; program files lost on the way: the line says so
+//   served    the server gzips the text files and the wasm for a request that takes it, sends them as
+//             they are otherwise; Chromium gets them gzipped, only page.css holds back its first paint,
+//             the worker keeps them decoded
 //   update    a second release in the same place: within two loads all of it, never a mix; an older page's
 //             Restart plays its own release; the old cache goes once no page uses it
 //   loading   Restart while quorvale.js, then quorvale.wasm, is held back: one game, with the new settings
@@ -42,11 +45,12 @@
 // temporary folders go on any exit.
 import { execFileSync, spawn } from 'node:child_process';
 import { copyFileSync, cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import http from 'node:http';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { gzipSync, inflateSync } from 'node:zlib';
+import { gunzipSync, gzipSync, inflateSync } from 'node:zlib';
 import { CONTENT_SECURITY_POLICY, serveFolder } from '../../scripts/web_serve.mjs';
 import { launch as launchChromium } from './cdp.mjs';
 import { cleanups, expect, Failure, runScenario, sleep, temporary } from './runner.mjs';
@@ -1515,6 +1519,91 @@ async function scenarioOffline() {
   }
 }
 
+// What the server sends for a file of the page (name '' is the folder's index) with the given
+// Accept-Encoding (none: no such header): node's own http, which neither asks for gzip nor decodes it.
+function getRaw(url, name, accept) {
+  return new Promise((resolve, reject) => {
+    http.get(`${url}${name}`, { headers: accept === undefined ? {} : { 'Accept-Encoding': accept } }, (response) => {
+      const chunks = [];
+      response.on('data', (chunk) => chunks.push(chunk));
+      response.on('end', () => resolve({ headers: response.headers, body: Buffer.concat(chunks) }));
+    }).on('error', reject);
+  });
+}
+
+// The files whose requests hold back the page's first paint while load runs, as Chromium's trace marks
+// them (what Lighthouse's render-blocking audit reads): name -> how they block.
+async function renderBlocking(page, load) {
+  const events = [];
+  const listen = ({ value }) => events.push(...value);
+  page.events.on('Tracing.dataCollected', listen);
+  const complete = new Promise((resolve) => page.events.once('Tracing.tracingComplete', resolve));
+  await page.send('Tracing.start', { traceConfig: { includedCategories: ['devtools.timeline'] }, transferMode: 'ReportEvents' });
+  await load();
+  await page.send('Tracing.end');
+  await complete;
+  page.events.off('Tracing.dataCollected', listen);
+  return Object.fromEntries(events.filter((event) => event.name === 'ResourceSendRequest')
+    .map((event) => [event.args.data.url.replace(/^.*\//, ''), event.args.data.renderBlocking])
+    .filter(([, how]) => how && !how.startsWith('non_blocking')));
+}
+
+// The server compresses as a static host does: gzip for a request that takes it (the build's bytes once
+// decoded), the file as it is for one that does not, Vary on both. Chromium gets the page gzipped and
+// plays it, its first paint waits for page.css alone, and its worker keeps the decoded files without
+// the gzip's headers.
+async function scenarioServed() {
+  const folder = env('QUORVALE_WEB_PAGE');
+  const url = await serve(folder);
+  const accepts = [
+    ['gzip, deflate, br, zstd', true], ['gzip', true], ['*', true],
+    [undefined, false], ['identity', false], ['gzip;q=0, deflate', false], ['br', false],
+  ];
+  for (const file of ['index.html', 'page.js', 'quorvale.js', 'quorvale.wasm']) {
+    const built = readFileSync(path.join(folder, file));
+    for (const [accept, gzipped] of accepts) {
+      const { headers, body } = await getRaw(url, file === 'index.html' ? '' : file, accept);
+      const what = `${file} asked with Accept-Encoding ${accept === undefined ? '(none)' : `"${accept}"`}`;
+      expect(headers['content-encoding'] === (gzipped ? 'gzip' : undefined),
+        `${what} came with Content-Encoding ${headers['content-encoding']}`);
+      expect(/(^|,)\s*accept-encoding\s*(,|$)/i.test(headers.vary || ''), `${what} came with Vary ${headers.vary}`);
+      expect(Number(headers['content-length']) === body.length, `${what}: Content-Length ${headers['content-length']}, ${body.length} bytes`);
+      const decoded = gzipped ? gunzipSync(body) : body;
+      expect(decoded.equals(built), `${what}: ${decoded.length} bytes${gzipped ? ' decoded' : ''}, not the build's ${built.length}`);
+      if (gzipped) expect(body.length < built.length * 0.6, `${what}: ${body.length} bytes gzipped of ${built.length}`);
+    }
+  }
+
+  const browser = await launch();
+  const page = await newPage(browser, 800, 500);
+  const setup = openStartWorld();
+  const blocking = await renderBlocking(page, () => openGame(page, url, setup));
+  // page.css stays: the policy refuses inline style, and the page painted before it would show the form
+  // unstyled, then move it.
+  expect(JSON.stringify(blocking) === '{"page.css":"blocking"}', `the first paint waits for ${JSON.stringify(blocking)}`);
+  const sizes = await page.evaluate(() => [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')]
+    .map((entry) => [entry.name.replace(/^.*\//, '') || 'index.html', entry.encodedBodySize, entry.decodedBodySize]));
+  for (const file of ['index.html', 'page.js', 'quorvale.js', 'quorvale.wasm']) {
+    const size = sizes.find(([name]) => name === file);
+    expect(size && size[1] > 0 && size[1] < size[2] * 0.6 && size[2] === readFileSync(path.join(folder, file)).length,
+      `Chromium got ${file} as ${JSON.stringify(size)} (name, bytes on the wire, bytes decoded)`);
+  }
+  await waitForWorker(page, buildOf(folder));
+  const kept = await page.evaluate(async (files) => {
+    const name = (await caches.keys()).find((key) => /^quorvale-[0-9a-f]{16} /.test(key));
+    const cache = await caches.open(name);
+    return Promise.all(files.map(async (file) => {
+      const response = await cache.match(new URL(file, location.href).href);
+      return [file, response.headers.get('content-encoding'), response.headers.get('content-length'), (await response.arrayBuffer()).byteLength];
+    }));
+  }, ['index.html', 'page.js', 'quorvale.js', 'quorvale.wasm']);
+  for (const [file, encoding, length, bytes] of kept) {
+    expect(encoding === null && (length === null || Number(length) === bytes),
+      `the worker keeps ${file} (${bytes} bytes) with Content-Encoding ${encoding} and Content-Length ${length}`);
+  }
+  await holdsD(page, 'D on the gzipped page');
+}
+
 // A copy of the page (folder) stamped in each of its files, so that a page can tell which release every
 // one of its files came from, with its worker written again as the build writes it.
 function stampedBuild(folder, stamp) {
@@ -2054,7 +2143,8 @@ const scenarios = {
   deadzone: scenarioDeadZone,
   shape: scenarioShape, fullscreen: scenarioFullscreen, restart: scenarioRestart, embed: scenarioEmbed,
   download: scenarioDownload, missing: scenarioMissing, escape: scenarioEscape, firefox: scenarioFirefox,
-  pace: scenarioPace, app: scenarioApp, offline: scenarioOffline, update: scenarioUpdate, loading: scenarioLoading,
+  pace: scenarioPace, app: scenarioApp, offline: scenarioOffline, served: scenarioServed, update: scenarioUpdate,
+  loading: scenarioLoading,
   bench: scenarioBench,
 };
 
