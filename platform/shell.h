@@ -7,9 +7,9 @@
 // 2. Start. EngineStart runs exactly once per process (per program instance in the browser), with
 //    the drawable's width over its height (ShellAspect). The engine fixes the projection then; a
 //    later change of the window's shape is the shell's to letterbox or ignore. The world is made
-//    there from the C library's rand as a program that never drew from it has it: a desktop or
-//    headless shell calls ShellRestartRand after making its context, because the OpenGL driver
-//    may draw from rand meanwhile (Mesa does, 50 times, when its shader cache is new).
+//    there from the game's own random sequence (WorldRand), never from the C library's rand, so the
+//    same settings give the same world on Windows, Linux and in the browser; a driver or library
+//    may draw from rand as it likes.
 // 3. Keys. The key table `keys` is kept by Windows virtual-key code (world/keys.h): a key-down sets
 //    its entry, a key-up clears it, auto-repeat sets it again. Codes outside the table are dropped.
 //    Code 0 names no key: the SDL and browser mappings give it for keys without a Windows code and
@@ -42,7 +42,6 @@
 //    shell releases the context and the window in the reverse order of their creation.
 #pragma once
 
-#include <cstdlib>
 #include <cstring>
 
 #include "world/keys.h"
@@ -55,10 +54,6 @@ constexpr int SHELL_COLOUR_BITS = 3 * SHELL_CHANNEL_BITS;
 constexpr int SHELL_DEPTH_BITS = 16;
 
 constexpr int SHELL_KEY_COUNT = static_cast<int>(sizeof keys / sizeof keys[0]);
-
-// Puts rand back where a program that never drew from it starts: seed 1, by the C standard's own
-// definition, so the world is the same on every run with the same settings.
-inline void ShellRestartRand() { std::srand(1); }
 
 // Sets or clears one key, where the keyboard is all that presses keys (the Windows game); a code
 // outside the table changes nothing.

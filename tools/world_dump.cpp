@@ -3,14 +3,8 @@
 #include <cstdio>
 
 #include "world/world.h"
-#ifdef __EMSCRIPTEN__
-#include "platform/web/web_rand.h"
-#endif
 
 int main() {
-#ifdef __EMSCRIPTEN__
-  DropFirstWebRand(); // as the web shell does, so that this prints the browser's world
-#endif
   LoadGameModules();
   InitMap();
   std::printf("settings %d %d %g %d %d\n", X_SIZE, Y_SIZE, static_cast<double>(ZOOM), NUMBER_ENTITIES,

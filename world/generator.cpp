@@ -1,8 +1,6 @@
 // InitMap: a random grid of floor and wall, then the creatures on distinct floor cells.
 #include "world/world.h"
 
-#include <cstdlib>
-
 namespace {
 
 // Random attempts per slot before the slot takes the first free cell in grid order.
@@ -44,7 +42,7 @@ void InitMap() {
   for (int x = 0; x < X_SIZE; ++x) {
     for (int y = 0; y < Y_SIZE; ++y) {
       map[x][y] = CELL_WALL;
-      int r = rand() % 100;
+      int r = WorldRand() % 100;
       if (r > 30)
         map[x][y] = CELL_FLOOR;
     }
@@ -58,8 +56,8 @@ void InitMap() {
   int i = 0;
   int attempts = 0;
   while (i < NUMBER_ENTITIES) {
-    int px = rand() % X_SIZE;
-    int py = rand() % Y_SIZE;
+    int px = WorldRand() % X_SIZE;
+    int py = WorldRand() % Y_SIZE;
     if (++attempts > MAX_ATTEMPTS_PER_SLOT) {
       FirstFreeCell(i, &px, &py);
     } else if ((px <= 0 && py <= 0) || map[px][py] != CELL_FLOOR || IsTaken(i, px, py)) {

@@ -14,6 +14,7 @@ int Y_SIZE;
 float ZOOM;
 int NUMBER_ENTITIES;
 int NUMBER_ENEMIES;
+std::uint32_t worldRandState = 1;
 Camera cam;
 const double PI = 3.141592653589793;
 
@@ -29,6 +30,7 @@ void ResetWorld() {
   ZOOM = 0;
   NUMBER_ENTITIES = 0;
   NUMBER_ENEMIES = 0;
+  worldRandState = 1;
   cam = Camera{};
 }
 

@@ -89,6 +89,8 @@ extern int map[MAP_DIM][MAP_DIM];
 extern Entity entities[MAX_ENTITIES];
 // Enemies still on the board. InitMap adds the enemies it places to this rather than resetting it.
 extern int NUMBER_ENEMIES;
+// Where the game's random sequence stands (WorldRand); 1 at the start, as the sequence begins there.
+extern std::uint32_t worldRandState;
 // The camera looks at the player, who stays at the centre of the screen: the player's position in
 // world units is the negated camera position, -cam.position.
 extern Camera cam;
@@ -100,6 +102,10 @@ extern const double PI;
 void ResetWorld();
 // Reads "setup.txt" from the working directory into the five settings.
 void LoadGameModules();
+// The next number of the game's own random sequence, 0 to 32767: the sequence the Windows runtime's
+// rand gives when never seeded, so that the same settings give the same world on every platform,
+// whatever the C library or a driver does with its own rand. The generator's only source of numbers.
+int WorldRand();
 // Fills the grid with floor and wall and places the creatures.
 void InitMap();
 // The cell index along one axis of the player after a step of `step` (0 for where the player stands),

@@ -51,7 +51,6 @@ bool HeadlessContextCreate(int width, int height) {
     HeadlessContextDestroy();
     return false;
   }
-  ShellRestartRand();
   return true;
 }
 

@@ -149,7 +149,6 @@ int main(int, char **) {
   int height = 0;
   SDL_GL_GetDrawableSize(window, &width, &height);
   HintWithoutSettings();
-  ShellRestartRand();
   EngineStart(ShellAspect(width, height));
 
   // One event per pass, or, when none is waiting, the game frames due and the last of them

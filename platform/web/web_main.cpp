@@ -9,7 +9,6 @@
 #include "engine/engine.h"
 #include "platform/pacing.h"
 #include "platform/shell.h"
-#include "platform/web/web_rand.h"
 #include "webgl/web_gl.h"
 #include "world/keys.h"
 #include "world/world.h"
@@ -165,7 +164,6 @@ int main() {
   int height = 0;
   emscripten_get_canvas_element_size(CANVAS, &width, &height);
 
-  DropFirstWebRand();
   EngineStart(ShellAspect(width, height));
   // The settings in play, for the page's status line, and a cell's size in world units, for the
   // finger's dead zone. ZOOM goes as the float it is: a loader's 2147483647 is 2147483648 there, which

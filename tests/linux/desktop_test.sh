@@ -30,8 +30,9 @@ CY=$((SCREEN_H / 2))
 # and the player marker 20.
 CELL=40
 # A world whose row 0 is floor from the start to cell 11 and wall at cell 12, with no creature on it:
-# D walks to x = 2.3 and stops at the wall, A back to x = -0.1 at the grid's left edge.
-CORRIDOR=(40 49 3 20)
+# D walks to x = 2.3 and stops at the wall, A back to x = -0.1 at the grid's left edge. (The grid's
+# height decides which numbers fall on row 0; of the heights up to 250 only 176 gives this row.)
+CORRIDOR=(40 176 3 20)
 CORRIDOR_ROW='^row +0 \.{12}#'
 AT_WALL=-2.3
 AT_LEFT_EDGE=0.1
@@ -131,9 +132,9 @@ scenario_close() {
 # Meeting a stronger enemy ends the game by itself.
 scenario_lost() {
   desktop_start_x $SCREEN_W $SCREEN_H
-  # A 5 by 10 world with two creatures: food far away and an enemy of strength 5 on cell (1, 0),
+  # A 7 by 7 world with two creatures: food far away and an enemy of strength 5 on cell (1, 0),
   # straight to the right of the start, which the player (strength 0) meets when holding D.
-  start_game lost 5 10 3 2 10
+  start_game lost 7 7 3 2 10
   desktop_expect_world '^creature 1 1 0 5$' '^row +0 \.\.'
   desktop_wait_window "$desktop_game_pid" 20 >/dev/null || exit 1
   xdotool mousemove $CX $CY

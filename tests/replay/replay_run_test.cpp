@@ -27,18 +27,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// An 8x8 world, ZOOM 3, 20 creatures, PCSpeed 10 (0.05 cells a frame). Rows, top first:
-//   .###.#.#
-//   ...##...
-//   .......#
-//   ..#....#
-//   ##.#.##.
-//   .....##.
-//   .###....
+// A 24x23 world, ZOOM 3, 20 creatures, PCSpeed 10 (0.05 cells a frame). Its bottom left corner, the
+// top row first:
+//   ##......
+//   ...#....
+//   ..#.#..#
 //   ....###.
-// Cell (0,1) holds food of strength 0, cell (3,0) an enemy of strength 7; the cells between
-// them and (0,0) are free floor. 10 enemies in all.
-const char *const SMALL_WORLD = "8\n8\n3\n20\n10\n";
+// Cell (0,1) holds food of strength 4, cell (3,0) an enemy of strength 8; the cells between them and
+// (0,0) are free floor. 10 enemies in all.
+const char *const SMALL_WORLD = "24\n23\n3\n20\n10\n";
 
 struct RunResult {
   int status = -1;

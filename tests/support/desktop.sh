@@ -392,7 +392,7 @@ desktop_game_folder() {
 }
 
 # desktop_expect_world REGEX...: each extended regular expression matches a line of the folder's
-# world, so that a change of the C library's rand shows as such and not as a broken game.
+# world, so that a changed generator shows as such and not as a broken game.
 desktop_expect_world() {
   local line settings=none
   [ -f "$desktop_game_dir/setup.txt" ] && settings=$(tr '\n' ' ' <"$desktop_game_dir/setup.txt")

@@ -2,8 +2,6 @@
 // cleared board's colours.
 #include "scenes.h"
 
-#include <cstdlib>
-
 #include "engine/engine.h"
 #include "engine/gl.h"
 #include "engine/palette.h"
@@ -91,7 +89,7 @@ void SetBenchWorld(int size) {
 void SetGeneratedBenchWorld() {
   SetBenchWorld(MAP_DIM);
   NUMBER_ENTITIES = MAX_ENTITIES;
-  srand(1); // the sequence an unseeded run starts with: the world the game itself would make first
+  // ResetWorld above restarted the game's sequence: this is the world the game itself makes first.
   InitMap();
 }
 

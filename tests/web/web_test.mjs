@@ -294,7 +294,7 @@ async function gridLeftEdge(page, y) {
 
 // --- The web's world printer
 
-// Runs the world printer for the web's rand on each setup in turn and returns the first whose world
+// Runs the web's world printer on each setup in turn and returns the first whose world
 // satisfies the predicate, with the world as { creatures: [{x, y, strength}], floor(x, y) }.
 function findWorld(setups, predicate) {
   const folder = temporary('quorvale-world-');
@@ -317,12 +317,15 @@ function findWorld(setups, predicate) {
 }
 
 const setupsOf = (list) => list.map((values) => `${values.join('\n')}\n`);
+// The grid heights from LOW to HIGH, FIRST before the others: each candidate costs a run of the world
+// printer, so the height known to fit is tried first, and the rest stay for a changed generator.
+const heightsFirst = (first, low, high) =>
+  [first, ...Array.from({ length: high - low + 1 }, (_, i) => low + i).filter((y) => y !== first)];
 
 // A world whose bottom row is open for six cells from the start, with one food and one enemy kept
 // away from them. The grid's height decides which random values fall on the bottom row.
 function openStartWorld() {
-  const candidates = [];
-  for (let y = 2; y <= 60; y++) candidates.push([16, y, 3, 2, 10]);
+  const candidates = heightsFirst(25, 2, 60).map((y) => [16, y, 3, 2, 10]);
   return findWorld(setupsOf(candidates), (world) =>
     [0, 1, 2, 3, 4, 5].every((x) => world.floor(x, 0)) &&
     world.creatures.every((c) => c.x > 7 || c.y > 2) && world.creatures.some((c) => c.strength > facts.foodMaxStrength));
@@ -455,8 +458,8 @@ async function scenarioSettings() {
   const defaults = readFileSync(path.join(env('QUORVALE_SOURCE_DIR'), 'setup.txt'), 'utf8')
     .split(/\r?\n/).slice(0, 5).map((line) => String(parseInt(line, 10))).join(' ');
   expect((await formValues(page)) === defaults, `the form shows ${await formValues(page)}, not the defaults ${defaults}`);
-  // The start cell is floor: the shell drops the first value of Emscripten's rand, which is 0 on
-  // every build and would make it wall.
+  // The start cell is floor: the game's sequence draws it first, and its first number (41) makes
+  // floor, as on the desktop.
   expectColour(await canvasPixel(page, (W >> 1) + Math.round(0.075 * pixelsPerUnit(H, 3)), H >> 1), C.FLOOR_GREY,
     'the default world\'s start cell');
   await frames(page);
@@ -772,8 +775,7 @@ async function phonePage(browser, url, setup, metrics = PHONE) {
 // A world whose start is open to the right along the bottom row and up the first three columns, for
 // walking right, up and diagonally, with its creatures kept away.
 function roomyStartWorld(zoom = 3, speed = 10) {
-  const candidates = [];
-  for (let y = 2; y <= 60; y++) candidates.push([16, y, zoom, 2, speed]);
+  const candidates = heightsFirst(61, 2, 250).map((y) => [16, y, zoom, 2, speed]);
   return findWorld(setupsOf(candidates), (world) =>
     [0, 1, 2, 3, 4, 5].every((x) => world.floor(x, 0)) &&
     [1, 2].every((y) => [0, 1, 2].every((x) => world.floor(x, y))) &&
@@ -2014,10 +2016,7 @@ async function scenarioFirefox() {
 // A world whose bottom row is floor for 13 cells from the start, with no creature at all: room for
 // seconds of walking at speed 10.
 function corridorWorld() {
-  // Each candidate costs a run of the world printer: the height that fits on this build first.
-  const candidates = [];
-  for (let y = 17; y <= 80; y++) candidates.push([40, y, 3, 0, 10]);
-  for (let y = 2; y < 17; y++) candidates.push([40, y, 3, 0, 10]);
+  const candidates = heightsFirst(36, 2, 80).map((y) => [40, y, 3, 0, 10]);
   return findWorld(setupsOf(candidates), (world) => Array.from({ length: 13 }, (_, x) => x).every((x) => world.floor(x, 0)));
 }
 

@@ -33,3 +33,9 @@ set_tests_properties(wine_no_glx PROPERTIES ENVIRONMENT "${play_env}")
 quorvale_test(windows_imports LABEL wine TIMEOUT 120
   COMMAND bash ${windows_tests}/check_imports.sh ${windows_build}/platform/quorvale.exe
   PROPERTIES FIXTURES_REQUIRED wine_build)
+
+# The Windows world printer under Wine prints the world the Linux one does, settings by settings.
+quorvale_test(wine_same_world LABEL wine TIMEOUT 480 ENVIRONMENT QUORVALE_SAME_WORLD_SECONDS=420
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/world/same_world.sh wine $<TARGET_FILE:quorvale-world>
+          ${windows_build}/tools/quorvale-world.exe
+  PROPERTIES FIXTURES_REQUIRED wine_build RESOURCE_LOCK wine)

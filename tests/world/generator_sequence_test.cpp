@@ -1,5 +1,5 @@
-// InitMap under a scripted rand: which numbers it draws, in which order, and that no sequence can
-// keep it from finishing. This binary replaces the C library's rand with the script below.
+// InitMap under a scripted sequence: which numbers it draws, in which order, and that no sequence can
+// keep it from finishing. This binary replaces the game's WorldRand with the script below.
 #include <cstddef>
 #include <vector>
 
@@ -21,7 +21,7 @@ void Script(std::vector<int> values, int then) {
 
 } // namespace
 
-extern "C" int rand() {
+int WorldRand() {
   const int value = draws < script.size() ? script[draws] : afterScript;
   ++draws;
   return value;

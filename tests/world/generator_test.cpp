@@ -1,4 +1,5 @@
-// InitMap with the runtime's own rand: the invariants of the placed world, strengths and enemy counts.
+// The game's random sequence, and InitMap drawing from it: the invariants of the placed world, strengths and
+// enemy counts, and one world for the same settings whatever else has drawn from the C library's rand.
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/shell.h"
 #include "tests/support/temp_folder.h"
 #include "world/world.h"
 
@@ -22,6 +22,22 @@ int CountEligibleCells() {
       if (map[x][y] == CELL_FLOOR && !(x == 0 && y == 0))
         ++count;
   return count;
+}
+
+// The Windows runtime's rand when never seeded (msvcrt.dll under Wine gives these), which the game's
+// sequence is; its state wraps from the second number on, and the thousandth shows that it keeps on.
+TEST(WorldRandSequence, IsTheUnseededWindowsRandFromTheStartAndAgainAfterAReset) {
+  const std::vector<int> first = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464};
+  for (int run = 0; run < 2; ++run) {
+    ResetWorld();
+    std::vector<int> drawn;
+    for (std::size_t i = 0; i < first.size(); ++i)
+      drawn.push_back(WorldRand());
+    EXPECT_EQ(drawn, first) << "run " << run;
+    for (int i = 10; i < 999; ++i)
+      WorldRand();
+    EXPECT_EQ(WorldRand(), 12249) << "run " << run;
+  }
 }
 
 struct GeneratorCase {
@@ -142,9 +158,9 @@ std::string GridRows() {
   return rows;
 }
 
-// An OpenGL driver may draw from rand while the context is made; once the shell has restarted it,
-// the world is still the one a fresh process makes.
-TEST(GeneratorProcesses, RestartedRandGivesTheWorldOfAFreshProcess) {
+// An OpenGL driver may draw from the C library's rand while the context is made (Mesa does, 50
+// times, when its shader cache is new): the world is still the one a fresh process makes.
+TEST(GeneratorProcesses, DrawsFromTheCLibrarysRandLeaveTheWorldAlone) {
   TempFolder folder;
   folder.Write("setup.txt", "30\n20\n3\n10\n10\n");
   const std::string fresh = RunCommand(ShellQuoted(QUORVALE_WORLD_TOOL));
@@ -152,7 +168,6 @@ TEST(GeneratorProcesses, RestartedRandGivesTheWorldOfAFreshProcess) {
   ASSERT_NE(rows, std::string::npos) << fresh.substr(0, 200);
   for (int draw = 0; draw < 50; ++draw)
     std::rand();
-  ShellRestartRand();
   ResetWorld();
   LoadGameModules();
   InitMap();

@@ -3,7 +3,7 @@
 
 #include "world/world.h"
 
-TEST(InitialState, EveryWorldVariableStartsAtZero) {
+TEST(InitialState, EveryWorldVariableStartsAtZeroAndTheSequenceAtOne) {
   EXPECT_FALSE(bQuit);
   for (bool key : keys)
     EXPECT_FALSE(key);
@@ -22,6 +22,7 @@ TEST(InitialState, EveryWorldVariableStartsAtZero) {
   EXPECT_EQ(ZOOM, 0.0f);
   EXPECT_EQ(NUMBER_ENTITIES, 0);
   EXPECT_EQ(NUMBER_ENEMIES, 0);
+  EXPECT_EQ(worldRandState, 1u) << "the random sequence starts where ResetWorld puts it";
   for (int c = 0; c < 3; ++c) {
     EXPECT_EQ(cam.position[c], 0.0);
     for (int r = 0; r < 3; ++r)

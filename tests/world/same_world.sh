@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# One world from the same settings on every platform: for each settings file of the table below, the
+# Linux world printer and another platform's (the Windows one under Wine, the browser's under node)
+# print the same settings, creatures and grid.
+# Usage: same_world.sh wine|node LINUX_WORLD OTHER_WORLD | same_world.sh list
+set -uo pipefail
+
+platform=${1:?usage: same_world.sh wine|node LINUX_WORLD OTHER_WORLD | list}
+linux_world=${2:-}
+other_world=${3:-}
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+# shellcheck source=tests/support/desktop.sh
+source "$source_dir/tests/support/desktop.sh"
+
+# NAME and the lines of its setup.txt; "default" is the repository's own file.
+WORLDS=(
+  "default"
+  "one_cell 1 1 3 20 10"
+  # The start's floor, four cells, walled in by row 3.
+  "walled_in 2 25 3 20 10"
+  "largest 250 250 3 50 10"
+  # Eight free cells at most for fifty creatures.
+  "crowded 3 3 3 50 10"
+  "no_grid 0 0 3 20 10"
+)
+
+# compare_worlds: each world of the table printed by both, compared line by line; the Windows
+# printer's standard output is text mode, so its carriage returns are dropped first.
+compare_worlds() {
+  local entry name lines
+  for entry in "${WORLDS[@]}"; do
+    read -r name lines <<<"$entry"
+    desktop_game_dir=$desktop_tmp/$name
+    mkdir -p "$desktop_game_dir"
+    if [ "$name" = default ]; then
+      cp "$source_dir/setup.txt" "$desktop_game_dir/setup.txt"
+    else
+      # shellcheck disable=SC2086 # the settings are one word a line
+      printf '%s\n' $lines >"$desktop_game_dir/setup.txt"
+    fi
+    (cd "$desktop_game_dir" && "${desktop_world_command[@]}" 2>world.log | tr -d '\r' >world.txt) ||
+      desktop_fail "${desktop_world_command[*]} failed on $name: $(cat "$desktop_game_dir/world.log")"
+    (cd "$desktop_game_dir" && "$linux_world" >linux.txt 2>linux.log) ||
+      desktop_fail "$linux_world failed on $name: $(cat "$desktop_game_dir/linux.log")"
+    grep -q '^settings ' "$desktop_game_dir/linux.txt" || desktop_fail "$linux_world printed no world for $name"
+    if ! cmp -s "$desktop_game_dir/linux.txt" "$desktop_game_dir/world.txt"; then
+      desktop_fail "$name ($(head -n 1 "$desktop_game_dir/linux.txt")): the $platform world differs from the Linux one:
+$(diff "$desktop_game_dir/linux.txt" "$desktop_game_dir/world.txt" | head -n 12)"
+    fi
+    desktop_pass "$name: $(head -n 2 "$desktop_game_dir/linux.txt" | tr '\n' ' ')$(grep -c '^creature ' "$desktop_game_dir/linux.txt") creatures, $(grep -c '^row ' "$desktop_game_dir/linux.txt") rows alike"
+  done
+}
+
+# The Windows world printer under Wine, in a fresh prefix of its own and without a display.
+scenario_wine() {
+  unset DISPLAY WINESERVER WINELOADER
+  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  desktop_wine_prefix "$desktop_tmp/prefix"
+  if ! wineboot -u >"$desktop_tmp/wineboot.log" 2>&1 || ! wineserver -w; then
+    desktop_fail "wineboot could not prepare the prefix: $(tail -n 5 "$desktop_tmp/wineboot.log")"
+  fi
+  desktop_world_command=(wine "$other_world")
+  compare_worlds
+}
+
+# The browser's world printer, built with Emscripten for node.
+scenario_node() {
+  desktop_world_command=(node "$other_world")
+  compare_worlds
+}
+
+if [ "$platform" != list ]; then
+  for tool in "$linux_world" "$other_world"; do
+    [ -f "$tool" ] || { echo "FAIL: no world printer at '$tool' (build it first)" >&2; exit 1; }
+  done
+  # Each printer runs in the folder of its settings.
+  linux_world=$(realpath "$linux_world")
+  other_world=$(realpath "$other_world")
+fi
+desktop_main same-world "" "${QUORVALE_SAME_WORLD_SECONDS:-400}" "$platform"
