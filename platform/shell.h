@@ -65,7 +65,8 @@ inline void ShellSetKey(unsigned long long code, bool down) {
 // Who holds each key, where more than the keyboard presses keys (the Linux and browser games): one
 // bit a source, the keyboard, a finger on the picture, or one of the gamepads. A key is down while
 // any source holds it, so that letting go on one never releases what another still holds. Each pad
-// is a source of its own; a pad beyond the last slot steers nothing.
+// is a source of its own, in one of SHELL_PAD_COUNT slots; a pad that finds every slot taken steers
+// once a slot frees (a pad unplugged).
 constexpr int SHELL_KEYBOARD = 0;
 constexpr int SHELL_FINGER = 1;
 constexpr int SHELL_FIRST_PAD = 2;

@@ -57,19 +57,21 @@ void SteerWithPad(int slot) {
              ShellPadDirections(pad.dpad, pad.stickRight / travel, pad.stickDown / travel));
 }
 
-// SDL reports every pad present at start as added too. A pad the slots have no room for, or one that
-// will not open, steers nothing.
+// SDL reports every pad present at start as added too. A pad the slots have no room for waits for
+// one to free (OpenWaitingPads); one that will not open steers nothing.
 void OpenPad(int deviceIndex) {
   int slot = 0;
   while (slot < SHELL_PAD_COUNT && pads[slot].controller != nullptr)
     ++slot;
   if (slot == SHELL_PAD_COUNT)
     return;
+  // Added twice (reported at start and again by the subsystem): one slot is enough.
+  if (PadSlot(SDL_JoystickGetDeviceInstanceID(deviceIndex)) >= 0)
+    return;
   SDL_GameController *controller = SDL_GameControllerOpen(deviceIndex);
   if (controller == nullptr)
     return;
   const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
-  // Added twice (reported at start and again by the subsystem): one slot is enough.
   if (PadSlot(id) >= 0) {
     SDL_GameControllerClose(controller);
     return;
@@ -81,6 +83,16 @@ void ClosePad(int slot) {
   SDL_GameControllerClose(pads[slot].controller);
   pads[slot] = Pad{};
   ShellReleaseSource(SHELL_FIRST_PAD + slot);
+}
+
+// A slot freed: the pads still attached that found none when they came take the free slots, in
+// SDL's order, all but the one just removed (SDL may list it until the event is handled).
+void OpenWaitingPads(SDL_JoystickID removed) {
+  for (int index = 0; index < SDL_NumJoysticks(); ++index) {
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+    if (id != removed && PadSlot(id) < 0 && SDL_IsGameController(index))
+      OpenPad(index);
+  }
 }
 
 unsigned DpadDirection(Uint8 button) {
@@ -164,8 +176,10 @@ void HandleEvent(const SDL_Event &event) {
     break;
   case SDL_CONTROLLERDEVICEREMOVED: {
     const int slot = PadSlot(event.cdevice.which);
-    if (slot >= 0)
+    if (slot >= 0) {
       ClosePad(slot);
+      OpenWaitingPads(event.cdevice.which);
+    }
     break;
   }
   case SDL_CONTROLLERBUTTONDOWN:

@@ -8,8 +8,9 @@ extern bool windowHidden;
 
 // Keys are recorded by Windows virtual-key code (auto-repeat simply sets the entry again), every
 // key is released when the window loses the keyboard, and Escape and closing the window ask to quit.
-// Game controllers are opened as SDL reports them added and closed as it reports them removed; each
-// steers through the movement keys with its d-pad and left stick, and its Back button acts as Escape.
+// Game controllers are opened as SDL reports them added and closed as it reports them removed; one
+// that finds every slot taken is opened once a slot frees. Each steers through the movement keys with
+// its d-pad and left stick, and its Back button acts as Escape.
 void HandleEvent(const SDL_Event &event);
 
 // Closes the pads still open, releasing what they hold: before SDL_Quit.

@@ -269,10 +269,11 @@
     }
   }
 
-  // Each connected pad passes its d-pad and left stick on, every frame; a pad without the standard
-  // mapping has only its first two axes read. A pad gone since the last frame passes nothing held, so
-  // that what it held is let go. When the page loses the focus the program releases the pads' keys
-  // with the others, and a direction held through it waits until it is let go.
+  // Each connected pad passes its d-pad and left stick on, every frame, whatever its index (the
+  // program gives each a slot of its own, and one beyond the last slot the first that frees); a pad
+  // without the standard mapping has only its first two axes read. A pad gone since the last frame is
+  // passed once as gone, so that what it held is let go. When the page loses the focus the program
+  // releases the pads' keys with the others, and a direction held through it waits until it is let go.
   function pollGamepads() {
     if (!game || !game._WebPad || !playing) return;
     var pads = [];
@@ -301,7 +302,7 @@
         right = Number(axes[0]) || 0;
         down = Number(axes[1]) || 0;
       }
-      if (connected || padsSteering[i]) game._WebPad(i, dpad, right, down);
+      if (connected || padsSteering[i]) game._WebPad(i, connected ? 1 : 0, dpad, right, down);
       padsSteering[i] = connected;
       if (back && !padBackHeld[i]) padBack();
       padBackHeld[i] = back;

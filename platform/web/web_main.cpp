@@ -3,6 +3,8 @@
 // animation frame.
 // The page may make several instances of this program in turn (one per Restart); each is a process
 // of its own, with one EngineStart.
+#include <climits>
+
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -112,6 +114,18 @@ EM_BOOL OnAnimationFrame(double time, void *) {
   return EM_TRUE;
 }
 
+// The pad each slot steers for, as the Gamepad API's index plus one; 0 for a free slot. Browsers
+// number pads without a bound, so a pad takes the first free slot when it first shows, and one that
+// finds none takes one once a pad that had one is gone.
+int padInSlot[SHELL_PAD_COUNT];
+
+int PadSlot(int indexPlusOne) {
+  int slot = 0;
+  while (slot < SHELL_PAD_COUNT && padInSlot[slot] != indexPlusOne)
+    ++slot;
+  return slot < SHELL_PAD_COUNT ? slot : -1;
+}
+
 } // namespace
 
 // The page's finger steering: right and down are -1, 0 or 1 (left, none, right; up, none, down),
@@ -125,13 +139,29 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebSteer(int right, int down) {
                                            : 0));
 }
 
-// The page's gamepads, read in every animation frame: pad is the Gamepad API's index, dpad the d-pad's
-// direction bits (SHELL_RIGHT 1, SHELL_LEFT 2, SHELL_UP 4, SHELL_DOWN 8), stickRight and stickDown the
-// left stick's axes (-1 to 1). A pad that is gone is passed as all zero, so that it lets go.
-extern "C" EMSCRIPTEN_KEEPALIVE void WebPad(int pad, int dpad, double stickRight, double stickDown) {
-  if (pad < 0 || pad >= SHELL_PAD_COUNT)
+// The page's gamepads, read in every animation frame: pad is the Gamepad API's index, connected
+// whether it is there (a pad gone since the last frame is passed once more, not connected, so that
+// it lets go and frees its slot), dpad the d-pad's direction bits (SHELL_RIGHT 1, SHELL_LEFT 2,
+// SHELL_UP 4, SHELL_DOWN 8), stickRight and stickDown the left stick's axes (-1 to 1).
+extern "C" EMSCRIPTEN_KEEPALIVE void WebPad(int pad, int connected, int dpad, double stickRight,
+                                            double stickDown) {
+  if (pad < 0 || pad == INT_MAX)
     return;
-  ShellSteer(SHELL_FIRST_PAD + pad, ShellPadDirections(static_cast<unsigned>(dpad), stickRight, stickDown));
+  int slot = PadSlot(pad + 1);
+  if (!connected) {
+    if (slot >= 0) {
+      padInSlot[slot] = 0;
+      ShellReleaseSource(SHELL_FIRST_PAD + slot);
+    }
+    return;
+  }
+  if (slot < 0) {
+    slot = PadSlot(0);
+    if (slot < 0)
+      return;
+    padInSlot[slot] = pad + 1;
+  }
+  ShellSteer(SHELL_FIRST_PAD + slot, ShellPadDirections(static_cast<unsigned>(dpad), stickRight, stickDown));
 }
 
 // A pad's Back button, pressed while the page is not in full screen: the game ends, as on Escape.

@@ -339,6 +339,72 @@ scenario_pace() {
   desktop_expect_exit 10 0 Escape
 }
 
+# wait_camera LOG FIRST TEST WHAT: waits for a picture the slow-swap shim logged in LOG, from line
+# FIRST on, whose camera x passes TEST (an awk condition on x); fails if the game ends first.
+wait_camera() {
+  local deadline=$((SECONDS + 30))
+  until tail -n +"$2" "$1" 2>/dev/null | awk "NF == 3 { x = \$2; if ($3) found = 1 } END { exit !found }"; do
+    kill -0 "$desktop_game_pid" 2>/dev/null || desktop_fail "$4: the game ended: $(cat "$desktop_game_dir/game.log")"
+    [ $SECONDS -lt $deadline ] || desktop_fail "$4: no picture with the camera at x $3 within 30 s: $(tail -n 3 "$1")"
+    sleep 0.1
+  done
+}
+
+# Pictures slow to show: each buffer swap takes 50 ms longer (tests/linux/slow_swap.cpp, preloaded),
+# so no more than 20 pictures a second can show, and the game still runs its 60 game frames a second,
+# drawing each picture once. In a 1 by 1 grid at speed 1 D walks from the grid's left edge to its
+# right edge, 0.2 world units in steps of 0.001, 3.3 s at 60 a second, whatever the world's walls (the
+# one cell is the first the generator draws, floor on every runtime). The shim logs the time, the
+# camera and the pictures drawn at each swap, so the game frames run are the distance walked, judged
+# over the pictures between the first that moved and the last before the edge: every game frame
+# between them is one step.
+scenario_slow_drawing() {
+  desktop_start_x $SCREEN_W $SCREEN_H
+  local log=$desktop_tmp/swaps.log
+  desktop_game_folder slow_drawing 1 1 3 0 1
+  desktop_expect_world '^row +0 \.$'
+  local -a desktop_game_command=(env LD_PRELOAD="${QUORVALE_SLOW_SWAP:?the slow-swap shim}"
+    QUORVALE_SLOW_SWAP_LOG="$log" QUORVALE_SLOW_SWAP_MS=50 "$game")
+  desktop_launch
+  desktop_wait_window "$desktop_game_pid" 20 >/dev/null || exit 1
+  xdotool mousemove $CX $CY
+  desktop_expect_frame start 0 0
+  desktop_key_down a
+  wait_camera "$log" 1 'x > 0.0985' "A to the grid's left edge"
+  desktop_key_up
+  local first
+  first=$(($(wc -l <"$log") + 1))
+  desktop_key_down d
+  wait_camera "$log" "$first" 'x < -0.0985' "D to the grid's right edge"
+  desktop_key_up
+
+  local pictures frames ms drawn
+  read -r pictures frames ms drawn < <(tail -n +"$first" "$log" | awk '
+    NF == 3 { n++; t[n] = $1; x[n] = $2; drawn[n] = $3 }
+    END {
+      for (i = 2; i <= n; i++)
+        if (x[i] < x[i - 1]) {
+          if (!a) a = i
+          else b = i - 1
+        }
+      for (i = a + 1; i <= b; i++) sum += drawn[i]
+      printf "%d %d %d %d\n", b - a, (x[a] - x[b]) / 0.001 + 0.5, (t[b] - t[a]) / 1000000, sum
+    }')
+  [ "${ms:-0}" -ge 1000 ] || desktop_fail "the walk was too short to judge: $pictures pictures in $ms ms"
+  local rates
+  rates=$(awk -v f="$frames" -v p="$pictures" -v ms="$ms" 'BEGIN { printf "%.1f game frames and %.1f pictures a second", f * 1000 / ms, p * 1000 / ms }')
+  echo "      over $ms ms of D: $frames game frames and $pictures pictures, drawn $drawn times: $rates"
+  [ $((pictures * 1000)) -le $((20 * ms)) ] ||
+    desktop_fail "$rates: the swaps were not slowed to 20 a second or fewer"
+  [ $((frames * 1000)) -ge $((45 * ms)) ] || desktop_fail "$rates: under 45 game frames a second"
+  # Faster than the game's own pace only by a frame or two of rounding.
+  [ $((frames * 1000)) -le $((66 * ms)) ] || desktop_fail "$rates: faster than 60 game frames a second"
+  [ "$drawn" -eq "$pictures" ] || desktop_fail "$pictures pictures were drawn $drawn times: the frames not shown were drawn too"
+  desktop_pass "$rates, each picture drawn once"
+  xdotool key Escape
+  desktop_expect_exit 10 0 Escape
+}
+
 # A display number with no X server behind it.
 dead_display() {
   local n=99

@@ -332,6 +332,37 @@ TEST_F(SdlPads, APadUnpluggedLetsGoOfWhatItHeld) {
   EXPECT_TRUE(keys[KEY_S]);
 }
 
+// Pads beyond the last slot steer nothing while every slot is taken; the first of them steers once a
+// pad is unplugged, the next once another is.
+TEST_F(SdlPads, APadBeyondTheSlotsSteersOnceASlotFrees) {
+  std::vector<SDL_Joystick *> steering;
+  for (int slot = 0; slot < SHELL_PAD_COUNT; ++slot)
+    steering.push_back(Attach());
+  SDL_Joystick *ninth = Attach();
+  SDL_Joystick *tenth = Attach();
+  Button(ninth, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+  Button(tenth, SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+  EXPECT_EQ(HeldKey(), -1) << "pads beyond the slots steer while every slot is taken";
+  Button(ninth, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+  Button(tenth, SDL_CONTROLLER_BUTTON_DPAD_UP, false);
+
+  Detach(steering[0]);
+  Button(ninth, SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+  EXPECT_EQ(HeldKey(), KEY_S) << "the ninth pad, with the first pad's slot free";
+  Button(tenth, SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+  EXPECT_FALSE(keys[KEY_W]) << "the tenth pad, with no slot free";
+  Button(tenth, SDL_CONTROLLER_BUTTON_DPAD_UP, false);
+  // The pads that had slots keep them and steer on, apart from the newcomer.
+  Button(steering[SHELL_PAD_COUNT - 1], SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+  Button(ninth, SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+  EXPECT_EQ(HeldKey(), KEY_A);
+  Button(steering[SHELL_PAD_COUNT - 1], SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+
+  Detach(ninth);
+  Button(tenth, SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+  EXPECT_EQ(HeldKey(), KEY_W) << "the tenth pad, with the ninth's slot free";
+}
+
 TEST_F(SdlPads, LosingTheFocusReleasesThePadsKeys) {
   SDL_Joystick *pad = Attach();
   Button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);

@@ -13,7 +13,7 @@
 //   command   scripts/web.sh, in a build folder of its own, serves the page and says where
 //   gamepad   pads from navigator.getGamepads (replaced by the test): d-pad, stick past half its travel, a
 //             diagonal, a key and two pads held apart, a pad without the standard mapping, unplugging,
-//             the focus, Back leaving full screen and ending the game
+//             a ninth pad once a slot frees, the focus, Back leaving full screen and ending the game
 //   touch     a phone (390x844 at ratio 3, touch): finger steering, lift, cancel, two fingers, a key held
 //             through a finger's lift, the panel; pinch and double tap; the README's phone screenshot
 //   deadzone  a finger just inside the dead zone stays, just outside walks, at viewing distances 3 and 20
@@ -915,8 +915,9 @@ async function scenarioTouch() {
 }
 
 // Gamepads the page finds through navigator.getGamepads, set by the test as a pad's driver would: a
-// pad is { mapping, buttons: [{ pressed }], axes }, plugged into one of four indexes. Browsers build
-// no GamepadEvent around such an object, so the page must find them by polling.
+// pad is { mapping, buttons: [{ pressed }], axes }, plugged into an index, of four as Chromium lists
+// them, or beyond as other browsers may. Browsers build no GamepadEvent around such an object, so the
+// page must find them by polling.
 const TEST_PADS = `(() => {
   const pads = [null, null, null, null];
   window.testPads = {
@@ -1029,6 +1030,19 @@ async function scenarioGamepad() {
   await padWalks('the second pad to the right', 1, [], [0.9, 0], right);
   await unplug(1);
   await expectStill(page, probe, 'the pad unplugged while it held right');
+  await backHome();
+
+  // Nine pads: the ninth steers nothing while the other eight take every slot the program has, and
+  // steers once one of them is unplugged.
+  for (let index = 1; index <= 8; index++) await plug(index, 'standard');
+  await set(8, [PAD.RIGHT]);
+  await expectStill(page, probe, 'a ninth pad with every slot taken');
+  const beforeUnplug = await worldAt(page, probe);
+  await unplug(1);
+  await waitForMove(page, probe, beforeUnplug, 'the ninth pad once the second was unplugged', right);
+  await set(8);
+  await expectStill(page, probe, 'the ninth pad let go');
+  for (let index = 2; index <= 8; index++) await unplug(index);
   await backHome();
 
   // Another tab takes the window's focus while the pad holds right: back on the game, the player
