@@ -1866,19 +1866,42 @@ async function scenarioEscape() {
   const url = await serve(env('QUORVALE_WEB_PAGE'));
   const page = await browser.newPage();
   page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
-  await openGame(page, url, openStartWorld());
-  await page.bringToFront();
-  await page.click('#fullscreen');
-  await waitFor(page, 'full screen', () => document.fullscreenElement === document.getElementById('game'));
-  await frames(page);
-  // XTEST keys (not sent events, which a browser may ignore) to the browser's window.
-  const window = xdotool(display, 'search', '--onlyvisible', '--class', 'chromium').trim().split('\n').pop();
-  xdotool(display, 'windowactivate', '--sync', window);
-  xdotool(display, 'key', 'Escape');
-  await waitFor(page, 'the real Escape to leave full screen', () => document.fullscreenElement === null);
-  await frames(page, 10);
-  const state = await page.evaluate(() => document.getElementById('game').dataset.state);
-  expect(state === 'playing', `the first real Escape left the game ${state}`);
+  // On a busy machine the browser and the window manager sometimes drop full screen by themselves
+  // a moment after it began, before any key: such a try says nothing of Escape, so it is made again.
+  // What came first is told by the order of the page's events, not by time.
+  for (let attempt = 1; ; attempt++) {
+    await openGame(page, url, openStartWorld());
+    await page.bringToFront();
+    await page.evaluate(() => {
+      window.quorvaleEscapeTrial = [];
+      document.addEventListener('fullscreenchange', () => {
+        window.quorvaleEscapeTrial.push(document.fullscreenElement ? 'entered' : 'left');
+      });
+    });
+    await page.click('#fullscreen');
+    await waitFor(page, 'full screen', () => document.fullscreenElement === document.getElementById('game'));
+    await frames(page);
+    // XTEST keys (not sent events, which a browser may ignore) to the browser's window.
+    const chromium = xdotool(display, 'search', '--onlyvisible', '--class', 'chromium').trim().split('\n').pop();
+    xdotool(display, 'windowactivate', '--sync', chromium);
+    const held = await page.evaluate(() => {
+      window.quorvaleEscapeTrial.push('key');
+      return document.fullscreenElement !== null;
+    });
+    if (held) xdotool(display, 'key', 'Escape');
+    await waitFor(page, 'the real Escape to leave full screen', () => document.fullscreenElement === null);
+    await frames(page, 10);
+    const trial = await page.evaluate(() => window.quorvaleEscapeTrial);
+    const left = trial.indexOf('left');
+    if (left >= 0 && left < trial.indexOf('key')) {
+      expect(attempt < 4, `full screen was left before the Escape was pressed in ${attempt} tries: ${trial.join(', ')}`);
+      console.log(`full screen was left before the key (${trial.join(', ')}); trying again`);
+      continue;
+    }
+    const state = await page.evaluate(() => document.getElementById('game').dataset.state);
+    expect(state === 'playing', `the first real Escape left the game ${state}`);
+    break;
+  }
   xdotool(display, 'key', 'Escape');
   await waitFor(page, 'the second real Escape to end the game', () => document.getElementById('game').dataset.state === 'ended');
 }
