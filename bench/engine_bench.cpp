@@ -16,9 +16,10 @@
 #include "engine/engine.h"
 #include "engine/gl.h"
 #include "engine/palette.h"
+#include "engine/render.h"
 #include "platform/headless/headless_context.h"
-#include "tests/support/temp_folder.h"
-#include "tests/web/scenes.h"
+#include "testbed/frames.h"
+#include "testbed/temp_folder.h"
 #include "world/world.h"
 
 namespace {
@@ -73,7 +74,7 @@ void Cycle(FloorQuads quads) {
     EngineCycle();
   } else {
     Input();
-    DrawCellByCellFrame();
+    DrawCellByCellFrame(VisibleCells());
   }
 }
 

@@ -7,7 +7,7 @@
 #include "engine/gl.h"
 #include "engine/render.h"
 #include "platform/headless/headless_context.h"
-#include "tests/support/temp_folder.h"
+#include "testbed/temp_folder.h"
 #include "world/world.h"
 
 ::testing::AssertionResult ShowsColour(const Pixel &pixel, const Colour &colour) {

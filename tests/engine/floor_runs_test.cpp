@@ -1,7 +1,8 @@
 // Render sends the floor as runs of cells and only where it can show: its frames must equal, pixel for
-// pixel, a frame drawn here with every floor cell of the grid as its own quad, over seeded random worlds,
-// views and frame shapes. QUORVALE_FLOOR_SECONDS=N keeps drawing new cases for N seconds (the long mode);
-// QUORVALE_FLOOR_SEED=S starts from case S, and with QUORVALE_FLOOR_CASES=1 replays just that case.
+// pixel, the reference frame with every floor cell of the grid as its own quad (testbed/frames.h), over
+// seeded random worlds, views and frame shapes. QUORVALE_FLOOR_SECONDS=N keeps drawing new cases for N
+// seconds (the long mode); QUORVALE_FLOOR_SEED=S starts from case S, and with QUORVALE_FLOOR_CASES=1
+// replays just that case.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "engine/render.h"
 #include "engine_fixture.h"
 #include "platform/headless/headless_context.h"
+#include "testbed/frames.h"
 #include "world/world.h"
 
 namespace {
@@ -154,48 +156,6 @@ void LayOut(const Case &c, std::mt19937 &random) {
   cam.orientation.init();
 }
 
-void SetColour(const Colour &colour) { glColor3f(colour.r, colour.g, colour.b); }
-
-// The plain frame: every floor cell of the grid in use, each its own quad, then the player and the
-// creatures, in the renderer's order and colours.
-void DrawPlainFrame() {
-  glLoadIdentity();
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  const auto translate = [] {
-    glTranslatef(static_cast<float>(cam.position.x), static_cast<float>(cam.position.y),
-                 static_cast<float>(cam.position.z));
-  };
-  const Colour floor = NUMBER_ENEMIES <= 0 ? FLOOR_LIGHT_BLUE : FLOOR_GREY;
-  const float depth = -ZOOM;
-  glPushMatrix();
-  translate();
-  for (int x = 0; x < X_SIZE; ++x)
-    for (int y = 0; y < Y_SIZE; ++y) {
-      if (map[x][y] != CELL_FLOOR)
-        continue;
-      glBegin(GL_QUADS);
-      SetColour(floor);
-      glVertex3f(static_cast<float>(0.2 * x - 0.1), static_cast<float>(0.2 * y - 0.1), depth);
-      glVertex3f(static_cast<float>(0.2 * x + 0.1), static_cast<float>(0.2 * y - 0.1), depth);
-      glVertex3f(static_cast<float>(0.2 * x + 0.1), static_cast<float>(0.2 * y + 0.1), depth);
-      glVertex3f(static_cast<float>(0.2 * x - 0.1), static_cast<float>(0.2 * y + 0.1), depth);
-      glEnd();
-    }
-  glPopMatrix();
-  SetColour(NUMBER_ENEMIES <= 0 ? PLAYER_RED : PLAYER_GREY);
-  RenderEntity(0, 0);
-  glPushMatrix();
-  translate();
-  for (int i = 0; i < NUMBER_ENTITIES; ++i) {
-    if (entities[i].strength < 0)
-      continue;
-    SetColour(entities[i].strength > 4 ? ENEMY_GREEN : FOOD_BROWN);
-    RenderEntity(static_cast<float>(0.2 * entities[i].x), static_cast<float>(0.2 * entities[i].y));
-  }
-  glPopMatrix();
-}
-
 // One frame buffer for every case, large enough for the largest: making a context costs more than
 // drawing a case. Each case draws into the bottom-left corner, its viewport, and clears only that.
 constexpr int BUFFER_WIDTH = 5000;
@@ -213,7 +173,8 @@ constexpr int BUFFER_HEIGHT = 1250;
   LayOut(c, random);
   Render();
   const Frame runs = ReadFrame(c.width, c.height);
-  DrawPlainFrame();
+  // Every cell of the grid in use, named here rather than taken from the renderer's own ranges.
+  DrawCellByCellFrame(CellRange{0, X_SIZE - 1, 0, Y_SIZE - 1});
   const Frame plain = ReadFrame(c.width, c.height);
   if (runs == plain)
     return ::testing::AssertionSuccess();

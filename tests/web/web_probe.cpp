@@ -1,5 +1,5 @@
 // The probe page's module: the engine in the browser on the scenes of scenes.cpp and on the benchmark's
-// worlds, driven by the browser tests from the page.
+// worlds (testbed/frames.h), driven by the browser tests from the page.
 #include <emscripten.h>
 
 #include <cmath>
@@ -8,6 +8,7 @@
 #include "engine/palette.h"
 #include "engine/render.h"
 #include "scenes.h"
+#include "testbed/frames.h"
 #include "webgl/web_gl.h"
 #include "world/world.h"
 
@@ -56,7 +57,7 @@ EMSCRIPTEN_KEEPALIVE void ProbeLimitFrame() {
 EMSCRIPTEN_KEEPALIVE void ProbeCycleWith(int quads) {
   if (quads == 1) {
     Input();
-    DrawCellByCellFrame();
+    DrawCellByCellFrame(VisibleCells());
   } else {
     EngineCycle();
   }

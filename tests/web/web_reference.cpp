@@ -14,7 +14,7 @@
 #include "platform/headless/headless_context.h"
 #include "platform/window_names.h"
 #include "scenes.h"
-#include "tests/support/temp_folder.h"
+#include "testbed/temp_folder.h"
 #include "world/keys.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/temp_folder.h"
+#include "testbed/temp_folder.h"
 #include "world/world.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "diagnostics/trace.h"
-#include "tests/support/temp_folder.h"
+#include "testbed/temp_folder.h"
 
 namespace {
 
