@@ -36,16 +36,16 @@ inline double PacingSecondsToNext(double owed) {
 }
 
 // A wait of `seconds` (PacingSecondsToNext's) in whole units of which `unitsPerSecond` make a
-// second: 1000 for milliseconds, 10000000 for a Windows waitable timer's 100 ns. Rounded up, since a
-// loop woken a little early finds no frame due and only waits again; at least one unit, so that a
-// wait is never a poll; at most a frame, so that a value no pacing gives (not a number, too long)
-// cannot stall the game.
+// second: 1000 for milliseconds, 10000000 for a Windows waitable timer's 100 ns. It ends in the first
+// whole unit past the frame's due time, with a billionth of the wait to spare: a loop woken early, or
+// on time with the owed part rounded a hair short of a frame, finds no frame due and only waits again.
+// So at least one unit, and a wait is never a poll; at most a frame's worth, so that a value no pacing
+// gives (not a number, too long) cannot stall the game.
 inline long long PacingWaitUnits(double seconds, long long unitsPerSecond) {
   const double frame = 1.0 / GAME_FRAMES_PER_SECOND;
   if (!(seconds > 0.0))
     seconds = 0.0;
   if (seconds > frame)
     seconds = frame;
-  const long long units = static_cast<long long>(std::ceil(seconds * static_cast<double>(unitsPerSecond)));
-  return units > 1 ? units : 1;
+  return static_cast<long long>(std::floor(seconds * static_cast<double>(unitsPerSecond) * (1.0 + 1e-9))) + 1;
 }

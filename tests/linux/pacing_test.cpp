@@ -164,11 +164,11 @@ TEST(Pacing, AWaitEndsWithTheNextFrameDue) {
 
   // From wherever the pacing left the owed part, one wait brings the next frame due.
   for (long long units : {MILLISECONDS, TIMER_UNITS}) {
-    for (int step = 0; step < 1000; ++step) {
-      double owed = step / 1000.0;
+    for (int step = 0; step < 10000; ++step) {
+      double owed = step / 10000.0;
       const long long wait = PacingWaitUnits(PacingSecondsToNext(owed), units);
       EXPECT_EQ(PacingFramesDue(static_cast<double>(wait) / static_cast<double>(units), &owed), 1)
-          << "owed " << step / 1000.0 << ", a wait of " << wait << " units of 1/" << units;
+          << "owed " << step / 10000.0 << ", a wait of " << wait << " units of 1/" << units;
     }
   }
 }
