@@ -246,7 +246,11 @@ scenario_pace() {
   if [ "$earliest" -gt 5500 ] || [ "$latest" -lt 2900 ]; then
     desktop_fail "the walk of 230 game frames took $earliest to $latest ms, not 2.9 to 5.5 s"
   fi
-  [ "$share" -lt 50 ] || desktop_fail "the game used $share % of one core while walking"
+  # Measured on a loaded machine: 19 to 27 %; with a wait that returned at once 50 to 57 %, spinning
+  # on the clock 71 %. The main thread sleeps in every round trip to the X or the Wine server, so even
+  # those loops were runnable only 68 to 74 % of the time, and a busy machine raises the share of a
+  # loop that sleeps: the bound on it catches only a loop that never sleeps at all.
+  [ "$share" -lt 40 ] || desktop_fail "the game used $share % of one core while walking"
   [ "$runnable" -lt 80 ] ||
     desktop_fail "the game's main thread was running or ready to run $runnable % of the time: it does not sleep between frames"
   desktop_pass "230 game frames in $earliest to $latest ms, $share % of one core, main thread runnable $runnable % of the time"
