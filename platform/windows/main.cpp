@@ -289,7 +289,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
       continue;
     }
 
-    // From here on, the input of this pass is in the key table: the frames due come next.
+    // Every waiting message is handled by now; input that comes without one (a gamepad's state) is
+    // read here, each pass that plays, before the frames due.
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
     const int due = PacingFramesDue(static_cast<double>(now.QuadPart - previous.QuadPart) * tick, &owed);
