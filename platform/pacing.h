@@ -1,4 +1,4 @@
-// How many game frames the Linux and the browser shell run, whatever the display's refresh rate.
+// How many game frames the Windows, Linux and browser shells run, whatever the display's refresh rate.
 #pragma once
 
 #include <cmath>
@@ -33,4 +33,19 @@ inline int PacingFramesDue(double seconds, double *owed) {
 // The seconds from now until the next game frame is due, given what PacingFramesDue left owed.
 inline double PacingSecondsToNext(double owed) {
   return owed < 1.0 ? (1.0 - owed) / GAME_FRAMES_PER_SECOND : 0.0;
+}
+
+// A wait of `seconds` (PacingSecondsToNext's) in whole units of which `unitsPerSecond` make a
+// second: 1000 for milliseconds, 10000000 for a Windows waitable timer's 100 ns. It ends in the first
+// whole unit past the frame's due time, with a billionth of the wait to spare: a loop woken early, or
+// on time with the owed part rounded a hair short of a frame, finds no frame due and only waits again.
+// So at least one unit, and a wait is never a poll; at most a frame's worth, so that a value no pacing
+// gives (not a number, too long) cannot stall the game.
+inline long long PacingWaitUnits(double seconds, long long unitsPerSecond) {
+  const double frame = 1.0 / GAME_FRAMES_PER_SECOND;
+  if (!(seconds > 0.0))
+    seconds = 0.0;
+  if (seconds > frame)
+    seconds = frame;
+  return static_cast<long long>(std::floor(seconds * static_cast<double>(unitsPerSecond) * (1.0 + 1e-9))) + 1;
 }

@@ -10,10 +10,13 @@
 //    there from the game's own random sequence (WorldRand), never from the C library's rand, so the
 //    same settings give the same world on Windows, Linux and in the browser; a driver or library
 //    may draw from rand as it likes.
-// 3. Keys. The key table `keys` is kept by Windows virtual-key code (world/keys.h): a key-down sets
-//    its entry, a key-up clears it, auto-repeat sets it again. Codes outside the table are dropped.
-//    Code 0 names no key: the SDL and browser mappings give it for keys without a Windows code and
-//    skip it; Windows delivers real codes only and keeps the whole range 0 to 255.
+// 3. Keys. The key table `keys` is kept by Windows virtual-key code (world/keys.h), and every shell
+//    presses keys one way, through ShellHoldKey with the keyboard's source: a key-down holds its
+//    entry, a key-up lets go of it, auto-repeat holds it again. Codes outside the table are dropped;
+//    the Windows shell checks its WPARAM before it becomes ShellHoldKey's int, so that no 64-bit
+//    code wraps into the table. Code 0 names no key: the SDL and browser mappings give it for keys
+//    without a Windows code and skip it; Windows delivers real codes only and keeps the whole range
+//    0 to 255.
 // 4. Focus. When the window loses the keyboard, every key is released (ShellReleaseAllKeys): the
 //    key-up of a key let go elsewhere never reaches the game, and the player would walk on alone.
 //    What a finger or a gamepad holds is released with the rest.
@@ -21,23 +24,23 @@
 //    next frame (on Windows through WM_QUIT, which WM_CLOSE and Escape post). The rules set bQuit
 //    too, when the player loses; the frame that lost is still presented.
 // 6. Frames. Nothing but the engine (EngineCycle, EngineRunFrames) draws, and a shell presents what
-//    it drew (a buffer swap). The Windows shell presents every frame and has no clock: its buffer
-//    swap paces the game, and no swap interval is requested. The Linux and browser shells keep the
-//    game at its own pace (platform/pacing.h): 60 game frames a second of wall-clock time whatever
-//    the display does. A faster display shows some pictures twice; a slower one gets the frames due,
-//    at most 4, whose rules all run and of which only the last is drawn (EngineRunFrames) and
-//    presented; after a gap of over a quarter of a second one frame runs and the time away is not
-//    played; a hidden or minimised game runs none. A batch ends at the frame that sets bQuit, which
-//    is presented. The Linux shell asks for vsync (swap interval 1) where the driver offers it. A
-//    shell whose swap may return before the frame is drawn (SDL's offscreen driver) then waits for
-//    it (glFinish), so that frames never queue up in the driver.
+//    it drew (a buffer swap). Every shell keeps the game at its own pace (platform/pacing.h): 60
+//    game frames a second of wall-clock time whatever the display does. A faster display shows some
+//    pictures twice; a slower one gets the frames due, at most 4, whose rules all run and of which
+//    only the last is drawn (EngineRunFrames) and presented; after a gap of over a quarter of a
+//    second one frame runs and the time away is not played; a hidden or minimised game runs none,
+//    and shows the same picture again once it is back. A batch ends at the frame that sets bQuit,
+//    which is presented. The desktop shells ask for vsync (swap interval 1) where the driver offers
+//    it. A shell whose swap may return before the frame is drawn (SDL's offscreen driver) then waits
+//    for it (glFinish), so that frames never queue up in the driver.
 // 7. Interleaving. Each pass of a desktop loop handles one waiting input event, or, when none is
-//    waiting, runs the frames due (Windows: one EngineCycle) and presents the last; input is
-//    therefore always applied before the next frame, and a key held between two game frames is in
-//    the next one. With no frame due the Linux loop sleeps until one is or an event comes
-//    (SDL_WaitEventTimeout), never spinning. The browser shell has no loop of its own: the page's
-//    event handlers update the key table between animation frames, and each animation frame runs
-//    the game frames due.
+//    waiting, runs the frames due and presents the last; input is therefore always applied before
+//    the next frame, and a key held between two game frames is in the next one. With no frame due
+//    a desktop loop sleeps until one is or an event comes, never spinning (Linux:
+//    SDL_WaitEventTimeout; Windows: MsgWaitForMultipleObjectsEx on a waitable timer), and while its
+//    window is minimised it sleeps until the next event. The browser shell has no loop of its own:
+//    the page's event handlers update the key table between animation frames, and each animation
+//    frame runs the game frames due.
 // 8. Shutdown. The game shells never call EngineStop: the engine holds nothing to release, and the
 //    shell releases the context and the window in the reverse order of their creation.
 #pragma once
@@ -55,18 +58,10 @@ constexpr int SHELL_DEPTH_BITS = 16;
 
 constexpr int SHELL_KEY_COUNT = static_cast<int>(sizeof keys / sizeof keys[0]);
 
-// Sets or clears one key, where the keyboard is all that presses keys (the Windows game); a code
-// outside the table changes nothing.
-inline void ShellSetKey(unsigned long long code, bool down) {
-  if (code < static_cast<unsigned long long>(SHELL_KEY_COUNT))
-    keys[code] = down;
-}
-
-// Who holds each key, where more than the keyboard presses keys (the Linux and browser games): one
-// bit a source, the keyboard, a finger on the picture, or one of the gamepads. A key is down while
-// any source holds it, so that letting go on one never releases what another still holds. Each pad
-// is a source of its own, in one of SHELL_PAD_COUNT slots; a pad that finds every slot taken steers
-// once a slot frees (a pad unplugged).
+// Who holds each key: one bit a source, the keyboard, a finger on the picture, or one of the
+// gamepads. A key is down while any source holds it, so that letting go on one never releases what
+// another still holds. Each pad is a source of its own, in one of SHELL_PAD_COUNT slots; a pad that
+// finds every slot taken steers once a slot frees (a pad unplugged).
 constexpr int SHELL_KEYBOARD = 0;
 constexpr int SHELL_FINGER = 1;
 constexpr int SHELL_FIRST_PAD = 2;

@@ -1,11 +1,14 @@
-// The Windows game: WinMain opens the full-screen window and runs the message loop, WndProc keeps the
-// key table, EnableOpenGL and DisableOpenGL manage the WGL context; a start that fails ends with a
-// message box naming the step.
+// The Windows game: WinMain opens the full-screen window and runs the message loop at the game's own
+// pace, WndProc keeps the key table, EnableOpenGL and DisableOpenGL manage the WGL context; a start
+// that fails ends with a message box naming the step.
 #include "platform/windows/main.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "engine/engine.h"
+#include "engine/gl.h"
+#include "platform/pacing.h"
 #include "platform/shell.h"
 #include "platform/window_names.h"
 #include "world/world.h"
@@ -36,7 +39,88 @@ int ReportStartFailure(HWND window, bool cursorHidden, const char *step, DWORD e
   return 1;
 }
 
+// A key-down or key-up for the keyboard's hold of the key. WPARAM is 64 bits wide on x64: checked
+// before it becomes an int, so that a code beyond the table cannot wrap into it.
+void HoldKeyboardKey(WPARAM code, bool down) {
+  if (code < static_cast<WPARAM>(SHELL_KEY_COUNT))
+    ShellHoldKey(static_cast<int>(code), SHELL_KEYBOARD, down);
+}
+
+// The driver's function of that name, or null where it has none: wglGetProcAddress then gives null,
+// or on some drivers 1, 2, 3 or -1. Cast through void (*)(), the type that stands for any function.
+template <typename Function> Function DriverFunction(const char *name) {
+  const PROC function = wglGetProcAddress(name);
+  const INT_PTR value = reinterpret_cast<INT_PTR>(function);
+  if (value >= -1 && value <= 3)
+    return nullptr;
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(function));
+}
+
+// The names of the WGL extensions the current context's driver offers: the ARB's list, else the
+// EXT's, else OpenGL's own, where older drivers name their WGL extensions too.
+const char *WglExtensions(HDC deviceContext) {
+  using ArbList = const char *(WINAPI *)(HDC);
+  using ExtList = const char *(WINAPI *)();
+  const char *list = nullptr;
+  if (auto arb = DriverFunction<ArbList>("wglGetExtensionsStringARB"))
+    list = arb(deviceContext);
+  if (list == nullptr)
+    if (auto ext = DriverFunction<ExtList>("wglGetExtensionsStringEXT"))
+      list = ext();
+  if (list == nullptr)
+    list = reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS));
+  return list;
+}
+
+// The longest WaitForFrameOrMessage waits on its timer, should the timer never fire: a game standing
+// still until the next message would look hung.
+constexpr DWORD TIMER_SAFETY_MS = 100;
+
 } // namespace
+
+bool ExtensionListed(const char *list, const char *name) {
+  const std::size_t length = std::strlen(name);
+  if (list == nullptr || length == 0)
+    return false;
+  for (const char *at = list; (at = std::strstr(at, name)) != nullptr; at += length)
+    if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0'))
+      return true;
+  return false;
+}
+
+bool AskForVsync(HDC deviceContext) {
+  using SwapInterval = BOOL(WINAPI *)(int);
+  if (!ExtensionListed(WglExtensions(deviceContext), "WGL_EXT_swap_control"))
+    return false;
+  const auto swapInterval = DriverFunction<SwapInterval>("wglSwapIntervalEXT");
+  return swapInterval != nullptr && swapInterval(1) != FALSE;
+}
+
+HANDLE CreateFrameTimer() {
+  // Windows 10 1803 and later; older systems refuse the flag and get a timer of the system's
+  // resolution (often 15.6 ms, which frames then catch up with in pairs).
+  constexpr DWORD HIGH_RESOLUTION = 0x00000002; // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+  const DWORD access = TIMER_MODIFY_STATE | SYNCHRONIZE;
+  HANDLE timer = CreateWaitableTimerExW(NULL, NULL, HIGH_RESOLUTION, access);
+  if (timer == NULL)
+    timer = CreateWaitableTimerExW(NULL, NULL, 0, access);
+  return timer;
+}
+
+void WaitForFrameOrMessage(HANDLE timer, double seconds) {
+  DWORD timeout = static_cast<DWORD>(PacingWaitUnits(seconds, 1000));
+  DWORD count = 0;
+  if (timer != NULL) {
+    LARGE_INTEGER due;
+    // Negative: relative to now, in units of 100 ns.
+    due.QuadPart = -PacingWaitUnits(seconds, 10000000);
+    if (SetWaitableTimer(timer, &due, 0, NULL, NULL, FALSE)) {
+      count = 1;
+      timeout = TIMER_SAFETY_MS;
+    }
+  }
+  MsgWaitForMultipleObjectsEx(count, count > 0 ? &timer : NULL, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
 
 void StartFailureText(const char *step, DWORD error, char *text, std::size_t size) {
   if (size == 0)
@@ -66,12 +150,12 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   case WM_DESTROY:
     return 0;
   case WM_KEYDOWN:
-    ShellSetKey(wParam, true);
+    HoldKeyboardKey(wParam, true);
     if (wParam == VK_ESCAPE)
       PostQuitMessage(0);
     return 0;
   case WM_KEYUP:
-    ShellSetKey(wParam, false);
+    HoldKeyboardKey(wParam, false);
     return 0;
   case WM_KILLFOCUS:
     // A key let go in another window sends its key-up there, never here: release every key now, or
@@ -142,11 +226,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (RegisterClass(&windowClass) == 0)
     return ReportStartFailure(NULL, false, "registering the window class", GetLastError());
 
-  // The maximised state makes the 256 by 256 popup cover the screen.
+  // The maximised state makes the 256 by 256 popup cover the screen. The minimise box adds no button
+  // to a popup, but lets the taskbar button and Win+Down minimise it (and Wine turns a window
+  // manager's iconify into a minimise only for a window with it).
   SetLastError(0);
-  HWND window =
-      CreateWindowEx(0, TEXT(QUORVALE_WINDOW_CLASS), TEXT(QUORVALE_WINDOW_TITLE),
-                     WS_POPUPWINDOW | WS_VISIBLE | WS_MAXIMIZE, 0, 0, 256, 256, NULL, NULL, instance, NULL);
+  HWND window = CreateWindowEx(0, TEXT(QUORVALE_WINDOW_CLASS), TEXT(QUORVALE_WINDOW_TITLE),
+                               WS_POPUPWINDOW | WS_VISIBLE | WS_MAXIMIZE | WS_MINIMIZEBOX, 0, 0, 256, 256,
+                               NULL, NULL, instance, NULL);
   if (window == NULL)
     return ReportStartFailure(NULL, false, "creating the window", GetLastError());
 
@@ -167,11 +253,24 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     return ReportStartFailure(window, true, step, error);
   }
 
+  // Where the driver offers it, each picture waits for the display's refresh, so none tears; the
+  // game's pace is its own either way, and a refusal changes nothing.
+  AskForVsync(deviceContext);
   EngineStart(aspect);
 
-  // One message per pass; a frame runs only when the queue is empty. The exit code is the wParam of
-  // the last message retrieved, kept apart because PeekMessage may touch its output on an empty queue;
-  // a game lost before any message arrived therefore exits with 0.
+  // One message per pass, or, when none is waiting, the game frames due and the last of them
+  // presented; with none due the loop sleeps until the next one is, or a message comes. While the
+  // window is minimised no frame could change anything (held keys were released with the focus), so
+  // the loop sleeps until the next message, and plays none of that time once it is back. The exit
+  // code is the wParam of the last message retrieved, kept apart because PeekMessage may touch its
+  // output on an empty queue; a game lost before any message arrived therefore exits with 0.
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  const double tick = 1.0 / static_cast<double>(frequency.QuadPart);
+  HANDLE timer = CreateFrameTimer();
+  LARGE_INTEGER previous;
+  QueryPerformanceCounter(&previous);
+  double owed = PACING_START_OWED;
   MSG message;
   WPARAM lastWParam = 0;
   while (!bQuit) {
@@ -183,12 +282,29 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         TranslateMessage(&message);
         DispatchMessage(&message);
       }
-    } else {
-      EngineCycle();
-      SwapBuffers(deviceContext);
+      continue;
     }
+    if (IsIconic(window)) {
+      WaitMessage();
+      continue;
+    }
+
+    // Every waiting message is handled by now; input that comes without one (a gamepad's state) is
+    // read here, each pass that plays, before the frames due.
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    const int due = PacingFramesDue(static_cast<double>(now.QuadPart - previous.QuadPart) * tick, &owed);
+    previous = now;
+    if (due == 0) {
+      WaitForFrameOrMessage(timer, PacingSecondsToNext(owed));
+      continue;
+    }
+    if (EngineRunFrames(due) > 0)
+      SwapBuffers(deviceContext);
   }
 
+  if (timer != NULL)
+    CloseHandle(timer);
   DisableOpenGL(window, deviceContext, renderContext);
   DestroyWindow(window);
   return static_cast<int>(lastWParam);

@@ -144,4 +144,33 @@ TEST(Pacing, GapsAndClockReadsAtTheirBounds) {
   EXPECT_EQ(PacingSecondsToNext(1.0), 0.0);
 }
 
+// The shells' sleeps between frames: rounded up to the clock's units, so that the frame is due on
+// waking and the loop does not go round again for nothing; never zero, which would be a poll; never
+// over a frame.
+TEST(Pacing, AWaitEndsWithTheNextFrameDue) {
+  const long long MILLISECONDS = 1000;
+  const long long TIMER_UNITS = 10000000;
+  const struct {
+    double seconds;
+    long long units;
+    long long wait;
+  } cases[] = {{0.5 / 60.0, MILLISECONDS, 9},    {1.0 / 60.0, MILLISECONDS, 17},
+               {0.5 / 60.0, TIMER_UNITS, 83334}, {1.0 / 60.0, TIMER_UNITS, 166667},
+               {1e-9, MILLISECONDS, 1},          {0.0, MILLISECONDS, 1},
+               {-1.0, TIMER_UNITS, 1},           {std::nan(""), MILLISECONDS, 1},
+               {1.0, MILLISECONDS, 17},          {1e300, TIMER_UNITS, 166667}};
+  for (const auto &c : cases)
+    EXPECT_EQ(PacingWaitUnits(c.seconds, c.units), c.wait) << c.seconds << " s in units of 1/" << c.units;
+
+  // From wherever the pacing left the owed part, one wait brings the next frame due.
+  for (long long units : {MILLISECONDS, TIMER_UNITS}) {
+    for (int step = 0; step < 10000; ++step) {
+      double owed = step / 10000.0;
+      const long long wait = PacingWaitUnits(PacingSecondsToNext(owed), units);
+      EXPECT_EQ(PacingFramesDue(static_cast<double>(wait) / static_cast<double>(units), &owed), 1)
+          << "owed " << step / 10000.0 << ", a wait of " << wait << " units of 1/" << units;
+    }
+  }
+}
+
 } // namespace

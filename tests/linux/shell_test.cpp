@@ -18,19 +18,21 @@ int HeldKeys() {
 
 TEST(Shell, KeysInsideTheTableAreKeptAndOthersDropped) {
   ShellReleaseAllKeys();
-  ShellSetKey(0, true);
-  ShellSetKey(KEY_D, true);
-  ShellSetKey(255, true);
+  ShellHoldKey(0, SHELL_KEYBOARD, true);
+  ShellHoldKey(KEY_D, SHELL_KEYBOARD, true);
+  ShellHoldKey(255, SHELL_KEYBOARD, true);
   EXPECT_TRUE(keys[0]);
   EXPECT_TRUE(keys[KEY_D]);
   EXPECT_TRUE(keys[255]);
-  // A code just past the table, a negative code and a 64-bit wParam must not wrap into it.
-  ShellSetKey(256, true);
-  ShellSetKey(static_cast<unsigned long long>(-1), true);
-  ShellSetKey(0x100000000ULL + KEY_A, true);
+  // Codes just past either end of the table and far beyond it must not land in it. (The Windows
+  // shell's 64-bit wParam is checked before it becomes an int: tests/windows/wndproc_test.cpp.)
+  ShellHoldKey(256, SHELL_KEYBOARD, true);
+  ShellHoldKey(-1, SHELL_KEYBOARD, true);
+  ShellHoldKey(std::numeric_limits<int>::max(), SHELL_KEYBOARD, true);
+  ShellHoldKey(std::numeric_limits<int>::min(), SHELL_KEYBOARD, true);
   EXPECT_EQ(HeldKeys(), 3);
 
-  ShellSetKey(KEY_D, false);
+  ShellHoldKey(KEY_D, SHELL_KEYBOARD, false);
   EXPECT_FALSE(keys[KEY_D]);
   EXPECT_EQ(HeldKeys(), 2);
   ShellReleaseAllKeys();

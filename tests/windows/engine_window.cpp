@@ -1,7 +1,7 @@
 // Finds the game's window (class "Engine") from another process under Windows or Wine: `info` prints its
-// title, outer rectangle, client size and the screen size; `close` posts WM_CLOSE to it. Exits with 1
-// when no such window exists. `box` finds instead the message box titled as the game, prints its text
-// and whether a window of the game's class is still there; exits with 1 when there is no such box.
+// title, outer rectangle, client size, the screen size, its style and state; `close` posts WM_CLOSE to it.
+// Exits with 1 when no such window exists. `box` finds instead the message box titled as the game, prints its
+// text and whether a window of the game's class is still there; exits with 1 when there is no such box.
 #include <cstdio>
 #include <cstring>
 
@@ -55,6 +55,7 @@ int main(int argc, char **argv) {
   std::printf("client %ld %ld\n", client.right - client.left, client.bottom - client.top);
   std::printf("screen %d %d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
   std::printf("style 0x%08lX\n", static_cast<unsigned long>(GetWindowLongA(window, GWL_STYLE)));
-  std::printf("visible %d maximised %d\n", IsWindowVisible(window) ? 1 : 0, IsZoomed(window) ? 1 : 0);
+  std::printf("visible %d maximised %d minimised %d\n", IsWindowVisible(window) ? 1 : 0,
+              IsZoomed(window) ? 1 : 0, IsIconic(window) ? 1 : 0);
   return 0;
 }

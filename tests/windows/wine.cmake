@@ -22,6 +22,9 @@ foreach(scenario ${scenarios})
     COMMAND bash ${windows_tests}/wine_play.sh ${scenario}
     PROPERTIES FIXTURES_REQUIRED wine_build RESOURCE_LOCK wine)
 endforeach()
+# The game's pace and its processor share are judged against the clock, so these two run with no other
+# test beside them (desktop_pace's game included).
+set_tests_properties(wine_pace wine_openbox_minimised PROPERTIES RUN_SERIAL TRUE)
 
 # On an X server without GLX the game reports the missing pixel format in a message box and exits with 1.
 quorvale_test(wine_no_glx LABEL wine TIMEOUT 300

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/pacing.h"
+#include "platform/shell.h"
 #include "platform/windows/main.h"
 #include "world/keys.h"
 #include "world/world.h"
@@ -73,22 +75,25 @@ void CheckKeyTable(HWND window) {
     Check(setAlone && stillSet && cleared && down == 0 && repeat == 0 && up == 0 && !quit, what);
   }
 
-  // Codes of 256 or more are not table entries; 0x144 would land on D if the code were masked.
-  const WPARAM outside[] = {0x100, 0x144, 0xFFFF, static_cast<WPARAM>(-1)};
+  // Codes of 256 or more are not table entries; 0x144 would land on D if the code were masked, and
+  // the top bit with D's code on it if a 64-bit code were cut to an int. Each is tried with D held,
+  // so that a key-up landing on it shows.
+  const WPARAM outside[] = {0x100, 0x144, 0xFFFF, static_cast<WPARAM>(-1),
+                            static_cast<WPARAM>(1) << (8 * sizeof(WPARAM) - 1) | KEY_D};
   for (WPARAM code : outside) {
     bool before[256];
     std::memcpy(before, keys, sizeof(before));
     LRESULT down = WndProc(window, WM_KEYDOWN, code, 0);
     bool untouchedByDown = OthersUnchanged(before, -1);
-    keys[KEY_D] = true;
+    WndProc(window, WM_KEYDOWN, KEY_D, 0);
     LRESULT up = WndProc(window, WM_KEYUP, code, 0);
     bool untouchedByUp = keys[KEY_D];
-    keys[KEY_D] = false;
+    WndProc(window, WM_KEYUP, KEY_D, 0);
     WPARAM exitCode = 0;
     bool quit = TakeQuit(&exitCode);
     std::snprintf(what, sizeof(what), "code 0x%llX ignored by key-down and key-up, results 0, no quit",
                   static_cast<unsigned long long>(code));
-    Check(untouchedByDown && untouchedByUp && down == 0 && up == 0 && !quit, what);
+    Check(untouchedByDown && untouchedByUp && !keys[KEY_D] && down == 0 && up == 0 && !quit, what);
   }
 }
 
@@ -120,13 +125,14 @@ void CheckQuitRequests(HWND window) {
 void CheckFocusLoss(HWND window) {
   const int held[] = {KEY_D, KEY_W, KEY_NUMPAD6, KEY_ESCAPE, 0x00, 0xFF};
   for (int code : held)
-    keys[code] = true;
+    WndProc(window, WM_KEYDOWN, static_cast<WPARAM>(code), 0);
+  WPARAM exitCode = 0;
+  TakeQuit(&exitCode);
   const LRESULT expected = DefWindowProc(window, WM_KILLFOCUS, 0, 0);
   const LRESULT result = WndProc(window, WM_KILLFOCUS, 0, 0);
   bool allReleased = true;
-  for (bool key : keys)
-    allReleased = allReleased && !key;
-  WPARAM exitCode = 0;
+  for (int code = 0; code < 256; ++code)
+    allReleased = allReleased && !keys[code] && keyHolders[code] == 0;
   Check(allReleased && result == expected && !TakeQuit(&exitCode),
         "WM_KILLFOCUS releases every held key, returns DefWindowProc's result and posts no quit");
 }
@@ -161,8 +167,70 @@ void CheckContext(HWND window) {
             format.cColorBits >= 24 && format.cDepthBits >= 16,
         what);
 
+  // Where the driver takes a swap interval, the game's request leaves it at 1.
+  const bool accepted = AskForVsync(deviceContext);
+  using GetSwapInterval = int(WINAPI *)();
+  const auto getInterval = reinterpret_cast<GetSwapInterval>(
+      reinterpret_cast<void (*)()>(wglGetProcAddress("wglGetSwapIntervalEXT")));
+  const int interval = getInterval != nullptr ? getInterval() : -1;
+  std::snprintf(what, sizeof(what), "vsync asked for: %s, swap interval %d afterwards",
+                accepted ? "accepted" : "not offered or refused", interval);
+  Check(accepted ? interval == 1 : getInterval == nullptr || interval != 1, what);
+
   DisableOpenGL(window, deviceContext, renderContext);
   Check(wglGetCurrentContext() == NULL, "DisableOpenGL leaves no context current");
+}
+
+void CheckExtensionNames() {
+  const struct {
+    const char *list;
+    bool listed;
+  } cases[] = {{"WGL_EXT_swap_control", true},
+               {"WGL_ARB_pixel_format WGL_EXT_swap_control WGL_ARB_multisample", true},
+               {"WGL_ARB_pixel_format WGL_EXT_swap_control", true},
+               {"WGL_EXT_swap_control_tear", false},
+               {"WGL_ARB_pixel_format XWGL_EXT_swap_control", false},
+               {"", false},
+               {nullptr, false}};
+  bool right = true;
+  for (const auto &c : cases)
+    right = right && ExtensionListed(c.list, "WGL_EXT_swap_control") == c.listed;
+  Check(right, "an extension is listed only as a whole name of the list");
+}
+
+double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// A wait for the next frame sleeps that long, on the timer or without one: a due time of the wrong
+// sign or unit would end it at once, and the loop would spin. (Wine's waits are fine-grained,
+// whatever the timer: how coarse a plain timer is on Windows cannot show here.)
+void CheckFrameWaits() {
+  HANDLE timer = CreateFrameTimer();
+  Check(timer != NULL, "a waitable timer for the frame waits can be made");
+  const double frame = 1.0 / GAME_FRAMES_PER_SECOND;
+  const double waits[] = {frame, frame / 2};
+  char what[160];
+  for (HANDLE with : {timer, static_cast<HANDLE>(NULL)}) {
+    for (double wait : waits) {
+      WPARAM ignored = 0;
+      TakeQuit(&ignored);
+      LARGE_INTEGER start;
+      LARGE_INTEGER end;
+      QueryPerformanceCounter(&start);
+      WaitForFrameOrMessage(with, wait);
+      QueryPerformanceCounter(&end);
+      const double slept = Seconds(start, end);
+      std::snprintf(what, sizeof(what), "a wait of %.1f ms %s slept %.1f ms", wait * 1000,
+                    with != NULL ? "on the timer" : "without a timer", slept * 1000);
+      // The lower bound leaves room for two clocks' rounding; the upper one for a busy machine.
+      Check(slept >= 0.9 * wait && slept < 2.0, what);
+    }
+  }
+  if (timer != NULL)
+    CloseHandle(timer);
 }
 
 // A window that no longer exists has no device context: EnableOpenGL stops there and leaves no
@@ -249,6 +317,8 @@ int main() {
   CheckDefaultProcessing(window);
   CheckContext(window);
   CheckContextFailure();
+  CheckExtensionNames();
+  CheckFrameWaits();
   CheckFailureText();
 
   DestroyWindow(window);
