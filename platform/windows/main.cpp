@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "platform/shell.h"
 #include "platform/window_names.h"
+#include "platform/windows/xinput_pads.h"
 #include "world/world.h"
 
 namespace {
@@ -184,6 +185,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         DispatchMessage(&message);
       }
     } else {
+      WindowsReadPads(window);
       EngineCycle();
       SwapBuffers(deviceContext);
     }
