@@ -255,6 +255,9 @@ scenario_pads_play() {
   desktop_shot released_later
   desktop_expect_still released released_later "after the d-pad was let go short of the wall"
   desktop_pass "the d-pad's right moved the world $moved pixels, and let go it stopped"
+  # A key pressed and let go first (space does nothing in the game): an exit code taken from the last
+  # message, not from the quit request, would be its code.
+  xdotool key space
   set_pads "0 0x20 0 0"
   desktop_expect_exit 20 0 "the pad's Back"
 }
