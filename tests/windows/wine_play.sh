@@ -213,21 +213,30 @@ set_pads() {
   fi
 }
 
-# xinput_pads_test.exe, with the stand-in chosen over Wine's own xinput1_4.dll: the pad table.
+# xinput_pads_test.exe: the pad table, with the stand-in chosen over Wine's own DLL as xinput1_4.dll;
+# then as xinput1_3.dll with xinput1_4 missing, and as xinput9_1_0.dll with both missing.
 scenario_pads_table() {
   desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
   prepare_prefix desktop
   pads_folder pads_table
   cp "$QUORVALE_PADS_TEST_EXE" "$desktop_game_dir/xinput_pads_test.exe"
+  rm "$desktop_game_dir/xinput1_4.dll"
   desktop_log "$desktop_game_dir/test.log"
-  (cd "$desktop_game_dir" && WINEDLLOVERRIDES="$WINEDLLOVERRIDES;xinput1_4=n" wine ./xinput_pads_test.exe \
-    2>"$desktop_game_dir/test.log" | tr -d '\r' >"$desktop_game_dir/test.txt")
-  local status=$?
-  sed 's/^/      /' "$desktop_game_dir/test.txt"
-  if [ $status -ne 0 ] || ! grep -q '^0 failed' "$desktop_game_dir/test.txt"; then
-    desktop_fail "xinput_pads_test.exe exit code $status"
-  fi
-  desktop_pass "pad table (xinput_pads_test.exe exit code 0)"
+  local name missing='' status
+  for name in xinput1_4 xinput1_3 xinput9_1_0; do
+    cp "$QUORVALE_XINPUT_STAND_IN" "$desktop_game_dir/$name.dll"
+    echo "      the stand-in as $name.dll${missing:+, $missing missing}:"
+    (cd "$desktop_game_dir" && WINEDLLOVERRIDES="$WINEDLLOVERRIDES;${missing:+$missing=;}$name=n" \
+      wine ./xinput_pads_test.exe "$name.dll" 2>"$desktop_game_dir/test.log" | tr -d '\r' >"$desktop_game_dir/test.txt")
+    status=$?
+    sed 's/^/      /' "$desktop_game_dir/test.txt"
+    if [ $status -ne 0 ] || ! grep -q '^0 failed' "$desktop_game_dir/test.txt"; then
+      desktop_fail "xinput_pads_test.exe with the stand-in as $name.dll: exit code $status"
+    fi
+    rm "$desktop_game_dir/$name.dll" "$desktop_game_dir/pads.txt"
+    missing=${missing:+$missing,}$name
+  done
+  desktop_pass "pad table with the stand-in as each of XInput's three names (xinput_pads_test.exe exit code 0)"
 }
 
 # The game with a pad of the stand-in in slot 1: the d-pad's right held moves the world, and let go

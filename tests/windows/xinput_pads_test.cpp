@@ -163,7 +163,27 @@ bool Held(const char *held) {
   return true;
 }
 
-void RunSteps(HWND game, HWND other) {
+// After the first read: the stand-in is the XInput the game loaded, under the name it was given.
+void FindStandIn(const char *name) {
+  char what[200];
+  const char *const names[] = {"xinput1_4.dll", "xinput1_3.dll", "xinput9_1_0.dll"};
+  for (const char *loaded : names) {
+    HMODULE module = GetModuleHandleA(loaded);
+    auto calls = module == NULL ? nullptr
+                                : reinterpret_cast<CallsFunction>(
+                                      reinterpret_cast<void (*)()>(GetProcAddress(module, "StandInCalls")));
+    if (calls == nullptr)
+      continue;
+    std::snprintf(what, sizeof what, "the game's XInput is the stand-in as %s (%s expected)", loaded, name);
+    Check(std::strcmp(loaded, name) == 0, what);
+    standInCalls = calls;
+    return;
+  }
+  std::snprintf(what, sizeof what, "the stand-in %s beside the program was loaded (WINEDLLOVERRIDES?)", name);
+  Check(false, what);
+}
+
+void RunSteps(HWND game, HWND other, const char *standInName) {
   ULONGLONG now = 5000000;
   char what[320];
   for (const Step &step : steps) {
@@ -181,15 +201,9 @@ void RunSteps(HWND game, HWND other) {
     const long before = standInCalls != nullptr ? AllCalls() : 0;
     WindowsReadPadsAt(game, now);
     if (standInCalls == nullptr) {
-      HMODULE standIn = GetModuleHandleA("xinput1_4.dll");
-      standInCalls = standIn == NULL ? nullptr
-                                     : reinterpret_cast<CallsFunction>(reinterpret_cast<void (*)()>(
-                                           GetProcAddress(standIn, "StandInCalls")));
-      if (standInCalls == nullptr) {
-        Check(false,
-              "the stand-in xinput1_4.dll beside the program was loaded (WINEDLLOVERRIDES=xinput1_4=n?)");
+      FindStandIn(standInName);
+      if (standInCalls == nullptr)
         return;
-      }
     }
     const bool asked = AllCalls() > before;
     const bool quit = TakeQuit();
@@ -234,7 +248,10 @@ HWND MakeWindow(const char *title) {
 
 } // namespace
 
-int main() {
+// The name the stand-in was given (xinput1_4.dll unless told), so that each of XInput's names can be
+// shown to be loaded when those before it are missing.
+int main(int argc, char **argv) {
+  const char *standInName = argc > 1 ? argv[1] : "xinput1_4.dll";
   WNDCLASSA windowClass;
   std::memset(&windowClass, 0, sizeof(windowClass));
   windowClass.lpfnWndProc = WndProc;
@@ -249,7 +266,7 @@ int main() {
   Check(BringForward(game), "the game's window takes the foreground and the keyboard focus");
   TakeQuit();
 
-  RunSteps(game, other);
+  RunSteps(game, other, standInName);
   if (standInCalls != nullptr)
     CheckEmptySlotsRate(game);
 
