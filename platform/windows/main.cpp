@@ -11,6 +11,7 @@
 #include "platform/pacing.h"
 #include "platform/shell.h"
 #include "platform/window_names.h"
+#include "platform/windows/xinput_pads.h"
 #include "world/world.h"
 
 namespace {
@@ -291,6 +292,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
     // Every waiting message is handled by now; input that comes without one (a gamepad's state) is
     // read here, each pass that plays, before the frames due.
+    WindowsReadPads(window);
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
     const int due = PacingFramesDue(static_cast<double>(now.QuadPart - previous.QuadPart) * tick, &owed);

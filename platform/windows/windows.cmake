@@ -2,7 +2,7 @@
 # Builds with MSVC, MinGW on Windows, or the MinGW-w64 cross toolchain in cmake/.
 
 # The shell's code as objects, so the Windows tests can drive WndProc from the same build.
-add_library(quorvale_shell OBJECT windows/main.cpp)
+add_library(quorvale_shell OBJECT windows/main.cpp windows/xinput_pads.cpp)
 target_include_directories(quorvale_shell PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(quorvale_shell PUBLIC quorvale_engine opengl32 gdi32)
 quorvale_warnings(quorvale_shell)

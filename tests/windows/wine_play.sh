@@ -3,7 +3,8 @@
 # scenario_* function below is one (`list` prints them, and CMake makes a test wine_<scenario> of
 # each). Usage: wine_play.sh SCENARIO | wine_play.sh list
 # The programs come from QUORVALE_EXE, QUORVALE_WORLD_EXE, QUORVALE_WNDPROC_TEST_EXE,
-# QUORVALE_ENGINE_WINDOW_EXE and QUORVALE_X11_PROBE (set by CTest).
+# QUORVALE_ENGINE_WINDOW_EXE and QUORVALE_X11_PROBE (set by CTest); the pad scenarios also take
+# QUORVALE_PADS_TEST_EXE and QUORVALE_XINPUT_STAND_IN.
 set -uo pipefail
 # A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
 unset CDPATH
@@ -295,6 +296,104 @@ scenario_openbox_minimised() {
   desktop_key_down d
   desktop_expect_frame at_wall -2.7 0 60
   desktop_key_up
+  xdotool key Escape
+  desktop_expect_exit 20 0 Escape
+}
+
+# pads_folder NAME SETTINGS...: the scenario's folder, as make_game_folder makes it, with the stand-in
+# xinput1_4.dll beside the game (or the table test); its pads are what set_pads last wrote.
+pads_folder() {
+  local variable
+  for variable in QUORVALE_PADS_TEST_EXE QUORVALE_XINPUT_STAND_IN; do
+    [ -f "${!variable:-}" ] ||
+      desktop_fail "$variable does not name a built file: '${!variable:-}' (build the Windows tree first)"
+  done
+  make_game_folder "$@"
+  cp "$QUORVALE_XINPUT_STAND_IN" "$desktop_game_dir/xinput1_4.dll"
+}
+
+# set_pads LINE...: the stand-in's pads from now on, one "SLOT BUTTONS STICK_X STICK_Y" line each
+# (XInput's buttons: right 0x8, Back 0x20), written whole so that the game never reads half a file.
+set_pads() {
+  if ! printf '%s\n' "$@" >"$desktop_game_dir/pads.new" ||
+    ! mv "$desktop_game_dir/pads.new" "$desktop_game_dir/pads.txt"; then
+    desktop_fail "cannot write the stand-in's pads.txt"
+  fi
+}
+
+# xinput_pads_test.exe: the pad table, with the stand-in chosen over Wine's own DLL as xinput1_4.dll;
+# then as xinput1_3.dll with xinput1_4 missing, and as xinput9_1_0.dll with both missing.
+scenario_pads_table() {
+  desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
+  prepare_prefix desktop
+  pads_folder pads_table
+  cp "$QUORVALE_PADS_TEST_EXE" "$desktop_game_dir/xinput_pads_test.exe"
+  rm "$desktop_game_dir/xinput1_4.dll"
+  desktop_log "$desktop_game_dir/test.log"
+  local name missing='' status
+  for name in xinput1_4 xinput1_3 xinput9_1_0; do
+    cp "$QUORVALE_XINPUT_STAND_IN" "$desktop_game_dir/$name.dll"
+    echo "      the stand-in as $name.dll${missing:+, $missing missing}:"
+    (cd "$desktop_game_dir" && WINEDLLOVERRIDES="$WINEDLLOVERRIDES;${missing:+$missing=;}$name=n" \
+      wine ./xinput_pads_test.exe "$name.dll" 2>"$desktop_game_dir/test.log" | tr -d '\r' >"$desktop_game_dir/test.txt")
+    status=$?
+    sed 's/^/      /' "$desktop_game_dir/test.txt"
+    if [ $status -ne 0 ] || ! grep -q '^0 failed' "$desktop_game_dir/test.txt"; then
+      desktop_fail "xinput_pads_test.exe with the stand-in as $name.dll: exit code $status"
+    fi
+    rm "$desktop_game_dir/$name.dll" "$desktop_game_dir/pads.txt"
+    missing=${missing:+$missing,}$name
+  done
+  desktop_pass "pad table with the stand-in as each of XInput's three names (xinput_pads_test.exe exit code 0)"
+}
+
+# The game with a pad of the stand-in in slot 1: the d-pad's right held moves the world, and let go
+# short of the wall the world stays where it is; Back ends the game with exit code 0.
+scenario_pads_play() {
+  desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
+  prepare_prefix desktop
+  # The world of scenario_frame: floor along row 0 to a wall 2.7 on, no creature.
+  pads_folder pads_play 40 36 3 0 2
+  desktop_expect_world '^enemies 0$' '^row +0 \.{14}#'
+  set_pads "0 0 0 0"
+  export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;xinput1_4=n"
+  open_game
+  xdotool mousemove $((SCREEN_WIDTH / 2)) $((SCREEN_HEIGHT / 2))
+  set_pads "0 0x8 0 0"
+  desktop_wait_change first moving 20
+  set_pads "0 0 0 0"
+  desktop_shot_settled released
+  desktop_expect_not_frame released -2.7 0 "the player reached the wall before the d-pad was let go; nothing left to see"
+  local moved
+  moved=$(desktop_shift first released) || exit 1
+  [ "$moved" -gt 0 ] || desktop_fail "the d-pad's right did not move the world to the left: shift $moved"
+  # Stillness needs time to show: a second is 60 game frames or more.
+  sleep 1
+  desktop_shot released_later
+  desktop_expect_still released released_later "after the d-pad was let go short of the wall"
+  desktop_pass "the d-pad's right moved the world $moved pixels, and let go it stopped"
+  # A key pressed and let go first (space does nothing in the game): an exit code taken from the last
+  # message, not from the quit request, would be its code.
+  xdotool key space
+  set_pads "0 0x20 0 0"
+  desktop_expect_exit 20 0 "the pad's Back"
+}
+
+# Every XInput DLL disabled, with the stand-in beside the game holding the d-pad's right: the game
+# starts, nothing walks (no XInput was loaded), and the keyboard plays.
+scenario_pads_none() {
+  desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
+  prepare_prefix desktop
+  pads_folder pads_none 40 36 3 0 2
+  desktop_expect_world '^enemies 0$' '^row +0 \.{14}#'
+  set_pads "0 0x8 0 0"
+  export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;xinput1_4,xinput1_3,xinput9_1_0="
+  open_game
+  xdotool mousemove $((SCREEN_WIDTH / 2)) $((SCREEN_HEIGHT / 2))
+  sleep 1
+  desktop_shot first_later
+  desktop_expect_still first first_later "with every XInput DLL disabled and the stand-in's right held"
+  desktop_expect_moves first_later moving d "with every XInput DLL disabled"
   xdotool key Escape
   desktop_expect_exit 20 0 Escape
 }

@@ -1,0 +1,14 @@
+// Xbox-compatible pads on Windows: XInput, loaded at run time, read once a pass of the message loop.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+// Reads every connected pad (and, about once a second, the empty slots) and steers with it, while
+// WINDOW is the foreground window; Back posts the quit request Escape posts. Without any XInput DLL it
+// does nothing.
+void WindowsReadPads(HWND window);
+// The same at a given time in milliseconds (GetTickCount64's clock), for the tests.
+void WindowsReadPadsAt(HWND window, ULONGLONG now);
