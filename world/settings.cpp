@@ -13,7 +13,8 @@
 namespace {
 
 // Bounds on what is read, so that a file of one endless line or of gigabytes costs neither time nor
-// memory: a setting's number is at the start of its line, and five lines fit well within the file's.
+// memory: a setting's number is at the start of its line, and the settings' lines fit well within the
+// file's.
 constexpr std::size_t LINE_CAP = 4 * 1024;
 constexpr std::size_t FILE_CAP = 64 * 1024;
 

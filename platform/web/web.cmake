@@ -66,7 +66,12 @@ endif()
 list(JOIN fields_html "\n" QUORVALE_WEB_FIELDS)
 list(JOIN QUORVALE_WEB_FIELD_NAMES ", " QUORVALE_WEB_FIELD_NAMES)
 # The finger's dead zone follows the engine's projection (engine/engine.h).
-file(STRINGS ${PROJECT_SOURCE_DIR}/engine/engine.h view_line REGEX "^constexpr float FIELD_OF_VIEW = ")
+file(STRINGS ${PROJECT_SOURCE_DIR}/engine/engine.h view_lines REGEX "^constexpr float FIELD_OF_VIEW = ")
+# A list's element, not the list: file(STRINGS) keeps the line's semicolon escaped in the list.
+set(view_line "")
+if(view_lines)
+  list(GET view_lines 0 view_line)
+endif()
 string(REGEX REPLACE "^constexpr float FIELD_OF_VIEW = ([0-9]+(\\.[0-9]*)?)f?;.*$" "\\1" QUORVALE_WEB_FIELD_OF_VIEW
        "${view_line}")
 if(NOT QUORVALE_WEB_FIELD_OF_VIEW MATCHES "^[0-9]+(\\.[0-9]*)?$")
