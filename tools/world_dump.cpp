@@ -2,13 +2,20 @@
 // Used to find worlds with a given layout on a runtime, and to compare worlds across processes.
 #include <cstdio>
 
+#include "world/settings.h"
 #include "world/world.h"
 
 int main() {
   LoadGameModules();
   InitMap();
-  std::printf("settings %d %d %g %d %d\n", X_SIZE, Y_SIZE, static_cast<double>(ZOOM), NUMBER_ENTITIES,
-              PCSpeed);
+  std::printf("settings");
+  for (const SettingFacts &setting : SETTINGS) {
+    if (setting.whole != nullptr)
+      std::printf(" %d", *setting.whole);
+    else
+      std::printf(" %g", static_cast<double>(*setting.real));
+  }
+  std::printf("\n");
   std::printf("enemies %d\n", NUMBER_ENEMIES);
   for (int i = 0; i < NUMBER_ENTITIES; ++i)
     std::printf("creature %d %d %d %d\n", i, entities[i].x, entities[i].y, entities[i].strength);

@@ -1,4 +1,4 @@
-// LoadGameModules: the five settings of "setup.txt", one per line, parsed the way atoi does.
+// LoadGameModules: the settings of "setup.txt", a line for each row of SETTINGS, parsed the way atoi does.
 #include "world/settings.h"
 
 #include "world/world.h"
@@ -13,7 +13,8 @@
 namespace {
 
 // Bounds on what is read, so that a file of one endless line or of gigabytes costs neither time nor
-// memory: a setting's number is at the start of its line, and five lines fit well within the file's.
+// memory: a setting's number is at the start of its line, and the settings' lines fit well within the
+// file's.
 constexpr std::size_t LINE_CAP = 4 * 1024;
 constexpr std::size_t FILE_CAP = 64 * 1024;
 
@@ -46,6 +47,13 @@ int Limit(int value, const SettingFacts &setting) {
   return value < setting.low ? setting.low : (value > setting.high ? setting.high : value);
 }
 
+void Store(const SettingFacts &setting, int value) {
+  if (setting.whole != nullptr)
+    *setting.whole = value;
+  else
+    *setting.real = static_cast<float>(value);
+}
+
 // The line reader's step, keeping the first LINE_CAP characters of the line.
 void ReadLine(std::istream &in, std::string &line) {
   std::getline(in, line);
@@ -54,7 +62,7 @@ void ReadLine(std::istream &in, std::string &line) {
 
 } // namespace
 
-void LoadGameModules() {
+void LoadSettings(const SettingFacts *rows, int count) {
   // Only a regular file is opened: opening a pipe waits for a writer, and a device may never end.
   std::error_code error;
   if (!std::filesystem::is_regular_file("setup.txt", error))
@@ -72,14 +80,10 @@ void LoadGameModules() {
   std::istringstream lines(text);
   // The reads are unconditional: on a short file the line reader decides what the buffer holds.
   std::string line;
-  ReadLine(lines, line);
-  X_SIZE = Limit(ParseSetting(line), SETTINGS[SETTING_X_SIZE]);
-  ReadLine(lines, line);
-  Y_SIZE = Limit(ParseSetting(line), SETTINGS[SETTING_Y_SIZE]);
-  ReadLine(lines, line);
-  ZOOM = static_cast<float>(Limit(ParseSetting(line), SETTINGS[SETTING_ZOOM]));
-  ReadLine(lines, line);
-  NUMBER_ENTITIES = Limit(ParseSetting(line), SETTINGS[SETTING_NUMBER_ENTITIES]);
-  ReadLine(lines, line);
-  PCSpeed = Limit(ParseSetting(line), SETTINGS[SETTING_PCSPEED]);
+  for (int i = 0; i < count; ++i) {
+    ReadLine(lines, line);
+    Store(rows[i], Limit(ParseSetting(line), rows[i]));
+  }
 }
+
+void LoadGameModules() { LoadSettings(SETTINGS, SETTING_COUNT); }

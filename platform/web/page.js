@@ -3,11 +3,12 @@
 // with gamepads, and runs the settings form, full screen and the status line.
 'use strict';
 (function () {
-  // The settings the last game used, as the five lines of setup.txt.
+  // The settings the last game used, as the lines of setup.txt.
   var SETTINGS_KEY = 'quorvale.setup';
-  var FIELDS = ['X_SIZE', 'Y_SIZE', 'ZOOM', 'NUMBER_ENTITIES', 'PCSpeed'];
-  // The engine's view spans 45 degrees from bottom to top.
-  var HALF_VIEW_TANGENT = Math.tan(Math.PI / 8);
+  // The settings table's names (world/settings.h) in the file's order, and the engine's vertical field
+  // of view in degrees (engine/engine.h), written in by the build.
+  var FIELDS = [@QUORVALE_WEB_FIELD_NAMES@];
+  var HALF_VIEW_TANGENT = Math.tan(@QUORVALE_WEB_FIELD_OF_VIEW@ / 360 * Math.PI);
   // The smallest dead zone around the centre, in CSS px, so that a finger resting still steers nowhere.
   var DEAD_ZONE_MIN = 12;
 
@@ -35,10 +36,10 @@
 
   function say(text) { statusLine.textContent = text; }
 
-  // Saved settings are what this page saves: five whole numbers, each on its own line. Anything else
-  // (another page's, a damaged or an oversized value) cannot be read, and the game starts with the
-  // defaults instead.
-  var SAVED_FORM = /^(?:-?[0-9]+\n){5}$/;
+  // Saved settings are what this page saves: a whole number for each field, each on its own line.
+  // Anything else (another page's, a damaged or an oversized value) cannot be read, and the game starts
+  // with the defaults instead.
+  var SAVED_FORM = new RegExp('^(?:-?[0-9]+\\n){' + FIELDS.length + '}$');
   var SAVED_MOST = 65536;
   function savedSettings() {
     var text = null;
@@ -105,15 +106,16 @@
   }
 
   // What the settings in use make of the game when it shows nothing or cannot move, in one sentence.
-  function emptyGame(xSize, ySize, zoomInUse, speed) {
+  function emptyGame(inUse) {
+    var zoomInUse = inUse.ZOOM;
     var low = Number(form.elements.ZOOM.dataset.low);
     var high = Number(form.elements.ZOOM.dataset.high);
     if (!(zoomInUse >= low && zoomInUse <= high)) {
       return 'The viewing distance ' + zoomInUse + ' is outside ' + low + ' to ' + high + ', so the picture is black.';
     }
-    if (xSize === 0) return 'The grid width is 0, so there is no world around you.';
-    if (ySize === 0) return 'The grid height is 0, so there is no world around you.';
-    if (speed === 0) return 'The speed is 0, so you cannot move.';
+    if (inUse.X_SIZE === 0) return 'The grid width is 0, so there is no world around you.';
+    if (inUse.Y_SIZE === 0) return 'The grid height is 0, so there is no world around you.';
+    if (inUse.PCSpeed === 0) return 'The speed is 0, so you cannot move.';
     return '';
   }
 
@@ -377,12 +379,15 @@
         // decides what it makes of it.
         if (game === module) fillForm(setup !== null ? setup : module.FS.readFile('/setup.txt', { encoding: 'utf8' }));
       },
-      onSettingsInUse: function (xSize, ySize, zoomInUse, creatures, speed, cell) {
+      // values: the settings in play, in the order of FIELDS.
+      onSettingsInUse: function (values, cell) {
         if (game !== module) return;
-        container.dataset.settings = [xSize, ySize, zoomInUse, creatures, speed].join(' ');
-        gameNotice = [nextNotice, emptyGame(xSize, ySize, zoomInUse, speed)].filter(Boolean).join(' ');
+        var inUse = {};
+        FIELDS.forEach(function (name, i) { inUse[name] = values[i]; });
+        container.dataset.settings = values.join(' ');
+        gameNotice = [nextNotice, emptyGame(inUse)].filter(Boolean).join(' ');
         nextNotice = '';
-        zoom = zoomInUse;
+        zoom = inUse.ZOOM;
         cellSize = cell;
         playing = true;
         container.dataset.games = String(++gamesStarted);

@@ -9,9 +9,10 @@ set(QUORVALE_WEB_DOWNLOAD_DIR ${CMAKE_BINARY_DIR}/download CACHE PATH
 # The page's title is the window title of the desktop games.
 file(STRINGS ${PROJECT_SOURCE_DIR}/platform/window_names.h title_line REGEX "^#define QUORVALE_WINDOW_TITLE ")
 string(REGEX REPLACE "^#define QUORVALE_WINDOW_TITLE \"(.*)\"$" "\\1" QUORVALE_WINDOW_TITLE "${title_line}")
-# The form's limits are the settings table's (world/settings.h), the names it uses resolved from
-# world/world.h: each field's shown limits and its data-range, data-low, data-high and data-default,
-# from which page.js says what the game does with a value outside them.
+# The form's fields are the settings table's rows (world/settings.h), the names they use resolved from
+# world/world.h: each field's name, label and shown limits, and its data-range, data-low, data-high and
+# data-default, from which page.js says what the game does with a value outside them; page.js gets the
+# names in the table's order, as the lines of setup.txt it writes.
 file(STRINGS ${PROJECT_SOURCE_DIR}/world/settings.h setting_rows REGEX "^ *{\"[A-Za-z_]+\", ")
 file(STRINGS ${PROJECT_SOURCE_DIR}/world/world.h world_constants REGEX "^constexpr int [A-Z_]+ = -?[0-9]+;")
 foreach(constant IN LISTS world_constants)
@@ -19,16 +20,20 @@ foreach(constant IN LISTS world_constants)
   list(GET pair 0 constant_name)
   list(GET pair 1 world_${constant_name})
 endforeach()
+set(fields_html "")
+set(QUORVALE_WEB_FIELD_NAMES "")
 foreach(row IN LISTS setting_rows)
-  string(REGEX REPLACE "^ *{\"([A-Za-z_]+)\", *([^,]+), *RANGE_([A-Z]+), *([^,]+), *([^}]+)}.*$" "\\1;\\2;\\3;\\4;\\5"
-         fields "${row}")
+  string(REGEX REPLACE
+         "^ *{\"([A-Za-z_]+)\", *\"([^\"<>&;]+)\", *([^,]+), *RANGE_([A-Z]+), *([^,]+), *([^,]+),.*}.*$"
+         "\\1;\\2;\\3;\\4;\\5;\\6" fields "${row}")
   list(LENGTH fields count)
-  if(NOT count EQUAL 5)
+  if(NOT count EQUAL 6)
     message(FATAL_ERROR "world/settings.h: cannot read the settings row \"${row}\"")
   endif()
   list(GET fields 0 name)
+  list(GET fields 1 label)
   set(values "")
-  foreach(i 1 3 4)
+  foreach(i 2 4 5)
     list(GET fields ${i} value)
     string(STRIP "${value}" value)
     if(DEFINED world_${value})
@@ -42,15 +47,36 @@ foreach(row IN LISTS setting_rows)
   list(GET values 0 default)
   list(GET values 1 low)
   list(GET values 2 high)
-  list(GET fields 2 range)
+  list(GET fields 3 range)
   string(TOLOWER "${range}" range)
   if(range STREQUAL "none")
-    set(QUORVALE_WEB_LIMITS_${name} "${default} is usual")
+    set(limits "${default} is usual")
   else()
-    set(QUORVALE_WEB_LIMITS_${name} "${low} to ${high}")
+    set(limits "${low} to ${high}")
   endif()
-  set(QUORVALE_WEB_RANGE_${name} "data-range=\"${range}\" data-low=\"${low}\" data-high=\"${high}\" data-default=\"${default}\"")
+  list(APPEND fields_html
+    "      <label for=\"${name}\">${label}</label><input id=\"${name}\" name=\"${name}\" type=\"number\" step=\"1\" inputmode=\"numeric\"
+        aria-describedby=\"${name}-line\" data-range=\"${range}\" data-low=\"${low}\" data-high=\"${high}\" data-default=\"${default}\">
+      <span class=\"limits\" id=\"${name}-line\">${limits}</span>")
+  list(APPEND QUORVALE_WEB_FIELD_NAMES "'${name}'")
 endforeach()
+if(NOT setting_rows)
+  message(FATAL_ERROR "world/settings.h: no settings rows found")
+endif()
+list(JOIN fields_html "\n" QUORVALE_WEB_FIELDS)
+list(JOIN QUORVALE_WEB_FIELD_NAMES ", " QUORVALE_WEB_FIELD_NAMES)
+# The finger's dead zone follows the engine's projection (engine/engine.h).
+file(STRINGS ${PROJECT_SOURCE_DIR}/engine/engine.h view_lines REGEX "^constexpr float FIELD_OF_VIEW = ")
+# A list's element, not the list: file(STRINGS) keeps the line's semicolon escaped in the list.
+set(view_line "")
+if(view_lines)
+  list(GET view_lines 0 view_line)
+endif()
+string(REGEX REPLACE "^constexpr float FIELD_OF_VIEW = ([0-9]+(\\.[0-9]*)?)f?;.*$" "\\1" QUORVALE_WEB_FIELD_OF_VIEW
+       "${view_line}")
+if(NOT QUORVALE_WEB_FIELD_OF_VIEW MATCHES "^[0-9]+(\\.[0-9]*)?$")
+  message(FATAL_ERROR "engine/engine.h: cannot read FIELD_OF_VIEW from \"${view_line}\"")
+endif()
 # Its description (the page's and the app's) is the desktop game's summary.
 file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/linux/quorvale.metainfo.xml.in summary_line REGEX "<summary>")
 string(REGEX REPLACE "^.*<summary>(.*)</summary>.*$" "\\1." QUORVALE_WEB_DESCRIPTION "${summary_line}")
@@ -78,7 +104,7 @@ function(quorvale_web_page target folder program_files)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/setup.txt)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME quorvale RUNTIME_OUTPUT_DIRECTORY ${folder})
   configure_file(web/index.html ${folder}/index.html @ONLY)
-  configure_file(web/page.js ${folder}/page.js COPYONLY)
+  configure_file(web/page.js ${folder}/page.js @ONLY)
   configure_file(web/page.css ${folder}/page.css COPYONLY)
   configure_file(web/manifest.webmanifest ${folder}/manifest.webmanifest @ONLY)
   foreach(icon IN LISTS QUORVALE_WEB_ICONS)
@@ -103,4 +129,4 @@ quorvale_web_page(quorvale_download ${QUORVALE_WEB_DOWNLOAD_DIR} "" -sSINGLE_FIL
   "SHELL:--pre-js \"${CMAKE_CURRENT_SOURCE_DIR}/web/single_file.js\"")
 set_property(TARGET quorvale_download APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/single_file.js)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/world/settings.h
-  ${PROJECT_SOURCE_DIR}/world/world.h)
+  ${PROJECT_SOURCE_DIR}/world/world.h ${PROJECT_SOURCE_DIR}/engine/engine.h)

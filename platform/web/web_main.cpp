@@ -13,6 +13,7 @@
 #include "platform/shell.h"
 #include "webgl/web_gl.h"
 #include "world/keys.h"
+#include "world/settings.h"
 #include "world/world.h"
 
 namespace {
@@ -195,15 +196,18 @@ int main() {
   emscripten_get_canvas_element_size(CANVAS, &width, &height);
 
   EngineStart(ShellAspect(width, height));
-  // The settings in play, for the page's status line, and a cell's size in world units, for the
-  // finger's dead zone. ZOOM goes as the float it is: a loader's 2147483647 is 2147483648 there, which
-  // no int holds.
+  // The settings in play, in the table's order, for the page's status line, and a cell's size in world
+  // units, for the finger's dead zone. A float setting goes as the float it is: a loader's 2147483647
+  // is 2147483648 in ZOOM, which no int holds.
+  double inUse[SETTING_COUNT];
+  for (int i = 0; i < SETTING_COUNT; ++i)
+    inUse[i] = SettingValue(SETTINGS[i]);
   EM_ASM(
       {
         if (Module['onSettingsInUse'])
-          Module['onSettingsInUse']($0, $1, $2, $3, $4, $5);
+          Module['onSettingsInUse'](Array.from(HEAPF64.subarray($0 >> 3, ($0 >> 3) + $1)), $2);
       },
-      X_SIZE, Y_SIZE, static_cast<double>(ZOOM), NUMBER_ENTITIES, PCSpeed, CELL_SIZE);
+      inUse, SETTING_COUNT, CELL_SIZE);
 
   emscripten_set_keydown_callback(CANVAS, nullptr, EM_FALSE, OnKey);
   emscripten_set_keyup_callback(CANVAS, nullptr, EM_FALSE, OnKey);

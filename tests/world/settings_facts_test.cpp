@@ -1,5 +1,6 @@
-// The settings' table (world/settings.h) against every copy of its facts that a player reads: the
-// README, the man page, the how-to-play files, the web page's form and script, and setup.txt itself.
+// The settings' table (world/settings.h) against every hand-written copy of its facts that a player
+// reads: the README, the man page, the how-to-play files and setup.txt itself. (The web page's form and
+// script are written from the table at build time.)
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -73,13 +74,6 @@ std::vector<std::string> HowToPlayPhrases(const SettingFacts &s) {
   return phrases;
 }
 
-// The page's build writes each field's limits and range from the table into these.
-std::vector<std::string> WebFormPhrases(const SettingFacts &s) {
-  const std::string name = s.name;
-  return {"@QUORVALE_WEB_RANGE_" + name + "@>",
-          "<span class=\"limits\" id=\"" + name + "-line\">@QUORVALE_WEB_LIMITS_" + name + "@</span>"};
-}
-
 const Rows DOCUMENTS[] = {
     {"README.md",
      [](int line, const SettingFacts &s) { return "\n| " + Number(line) + " | `" + s.name + "` |"; }, "\n",
@@ -90,9 +84,6 @@ const Rows DOCUMENTS[] = {
      [](int line, const SettingFacts &) { return "\n  " + Number(line) + "  "; }, "\n", HowToPlayPhrases},
     {"packaging/windows/HOWTOPLAY.txt",
      [](int line, const SettingFacts &) { return "\n  " + Number(line) + "  "; }, "\n", HowToPlayPhrases},
-    {"platform/web/index.html",
-     [](int, const SettingFacts &s) { return std::string("<input id=\"") + s.name + "\""; }, "</span>",
-     WebFormPhrases},
 };
 
 TEST(SettingsFacts, EachDocumentsRowsSayWhatTheTableSays) {
@@ -129,19 +120,12 @@ std::string DefaultLines() {
   return lines;
 }
 
-// The defaults are the repository's setup.txt, which the README shows whole; the web page writes the
-// form's fields as the file's lines, in the table's order.
-TEST(SettingsFacts, TheDefaultFileAndTheWebPagesFieldsFollowTheTable) {
+// The defaults are the repository's setup.txt, which the README shows whole.
+TEST(SettingsFacts, TheDefaultFileFollowsTheTable) {
   EXPECT_EQ(ReadSource("setup.txt"), DefaultLines());
   EXPECT_TRUE(HoldsPhrase(ReadSource("README.md"), "\n```\n" + DefaultLines() + "```\n"))
       << "README.md does not show the default setup.txt:\n"
       << DefaultLines();
-  std::string fields = "var FIELDS = [";
-  for (int i = 0; i < SETTING_COUNT; ++i)
-    fields += std::string(i > 0 ? ", '" : "'") + SETTINGS[i].name + "'";
-  fields += "];";
-  EXPECT_TRUE(HoldsPhrase(ReadSource("platform/web/page.js"), fields))
-      << "platform/web/page.js lacks " << fields;
 }
 
 } // namespace

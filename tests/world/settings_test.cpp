@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "testbed/temp_folder.h"
+#include "world/settings.h"
 #include "world/world.h"
 
 namespace {
@@ -201,6 +203,43 @@ TEST(SettingsFile, OnlyARegularFileIsRead) {
   EXPECT_EQ(PCSpeed, 5);
   done = true;
   writer.join();
+}
+
+// The loader reads what the rows say: a limit moved in a row moves its clamp, a row that clamps or
+// keeps decides it, and each line goes to the variable of its row, one line for each row.
+TEST(SettingsTable, TheRowsDriveTheLoader) {
+  TempFolder folder;
+  folder.Write("setup.txt", "300\n-5\n1000\n60\n-20\n");
+  std::vector<SettingFacts> rows(std::begin(SETTINGS), std::end(SETTINGS));
+  rows[SETTING_X_SIZE].high = 100;
+  rows[SETTING_Y_SIZE].low = 3;
+  rows[SETTING_ZOOM].range = RANGE_CLAMPED;
+  rows[SETTING_ZOOM].high = 5;
+  rows[SETTING_NUMBER_ENTITIES].range = RANGE_NONE;
+  rows[SETTING_PCSPEED] = {"PCSpeed", "Speed", 10, RANGE_CLAMPED, -7, 9, &PCSpeed};
+  ResetWorld();
+  LoadSettings(rows.data(), static_cast<int>(rows.size()));
+  EXPECT_EQ(X_SIZE, 100);
+  EXPECT_EQ(Y_SIZE, 3);
+  EXPECT_EQ(ZOOM, 5.0f);
+  EXPECT_EQ(NUMBER_ENTITIES, 60);
+  EXPECT_EQ(PCSpeed, -7);
+
+  // Two rows, the second first: the first line is the grid's height, the second its width, and the
+  // variables of no row keep their values.
+  ResetWorld();
+  ZOOM = 13;
+  NUMBER_ENTITIES = 14;
+  PCSpeed = 15;
+  folder.Write("setup.txt", "40\n30\n3\n20\n10\n");
+  const SettingFacts swapped[] = {SETTINGS[SETTING_Y_SIZE], SETTINGS[SETTING_X_SIZE]};
+  LoadSettings(swapped, 2);
+  EXPECT_EQ(Y_SIZE, 40);
+  EXPECT_EQ(X_SIZE, 30);
+  EXPECT_EQ(ZOOM, 13.0f);
+  EXPECT_EQ(NUMBER_ENTITIES, 14);
+  EXPECT_EQ(PCSpeed, 15);
+  ResetWorld();
 }
 
 } // namespace
