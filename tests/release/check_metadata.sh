@@ -43,8 +43,8 @@ if [ -s "$tmp/man.err" ]; then
   sed 's/^/      /' "$tmp/man.err"
 else
   missing=""
-  for section in NAME SYNOPSIS KEYS SETTINGS FILES 'EXIT STATUS' X_SIZE Y_SIZE ZOOM NUMBER_ENTITIES PCSpeed \
-    'quorvale/setup.txt' 'log.txt' Escape; do
+  for section in NAME SYNOPSIS OPTIONS KEYS SETTINGS FILES 'EXIT STATUS' X_SIZE Y_SIZE ZOOM NUMBER_ENTITIES PCSpeed \
+    'quorvale/setup.txt' Escape; do
     grep -q "$section" "$tmp/man.txt" || missing="$missing '$section'"
   done
   if [ -z "$missing" ]; then
