@@ -25,7 +25,7 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { gunzipSync, gzipSync } from 'node:zlib';
 import { CONTENT_SECURITY_POLICY, serveFolder } from '../../scripts/web_serve.mjs';
-import { env, expectStill, facts, formValues, frames, KEY_D, launch, newPage, openGame, openStartWorld, phonePage, restartGame, serve, startProbe, statusLine, waitFor, waitForGame, waitForMove, worldAt } from './helpers.mjs';
+import { env, expectStill, facts, formValues, frames, KEY_D, launch, newPage, openGame, openStartWorld, PHONE, phonePage, restartGame, serve, startProbe, statusLine, waitFor, waitForGame, waitForMove, worldAt } from './helpers.mjs';
 import { cleanups, expect, Failure, runScenario, sleep, temporary } from './runner.mjs';
 
 async function scenarioCommand() {
