@@ -127,7 +127,7 @@ echo "== Benchmark, once, briefly (times not judged)"
 # ---- Web benchmark: the browser build of the web block above, with the test tree's reference -------
 echo "== Web benchmark, once, briefly (times not judged)"
 QUORVALE_WEB_PROBE="$out/web-test/tests/web/probe" QUORVALE_WEB_REFERENCE="$out/test/tests/web/web_reference" \
-  QUORVALE_WEB_BENCH_FRAMES=20 QUORVALE_WEB_BENCH_RUNS=3 node tests/web/web_test.mjs bench
+  QUORVALE_WEB_BENCH_FRAMES=20 QUORVALE_WEB_BENCH_RUNS=3 node tests/web/web_bench_test.mjs bench
 # ---- end of the web benchmark -----------------------------------------------------------------------
 
 echo "All tests passed."

@@ -5,7 +5,7 @@
 //   csp   served with a strict Content-Security-Policy: the policy refuses nothing (every violation the
 //         page reports is listed); the canvas fills the window, first frame, D moves; the manifest reads
 //         without error and the service worker takes the page over
-// The page's own tests are tests/web/web_test.mjs, whose runner (tests/web/runner.mjs) runs these too;
+// The page's own tests are tests/web/web_*_test.mjs, whose runner (tests/web/runner.mjs) runs these too;
 // this one needs only #canvas, and #game whose data-state is "playing" once a game runs.
 import { execFileSync } from 'node:child_process';
 import { readdirSync } from 'node:fs';

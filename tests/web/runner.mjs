@@ -1,4 +1,4 @@
-// The scenario runner of the browser tests (tests/web/web_test.mjs, tests/release/web_zip.mjs): one
+// The scenario runner of the browser tests (tests/web/web_*_test.mjs, tests/release/web_zip.mjs): one
 // scenario a run, named by the first argument, under a time budget, with pass and fail lines, and
 // the clean-ups the scenario registered run on any exit; `list` prints the scenarios that are tests,
 // one a line, for CMake to make a test of each.

@@ -1,5 +1,5 @@
-// The browser tests of the settings form (headless Chromium, as tests/web/web_test.mjs drives it): what
-// a player types, what the browser keeps, and a browser that keeps nothing.
+// The browser tests of the settings form (headless Chromium, through tests/web/helpers.mjs): what a
+// player types, what the browser keeps, and a browser that keeps nothing.
 // Usage: node web_form_test.mjs SCENARIO | list, with SCENARIO one of
 //   typed    a table of typed values: each refused with its line and no new game, or played with the
 //            setting in use and the line the README's words give; 30 nines read as the desktop reads them
@@ -12,50 +12,21 @@
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { serveFolder } from '../../scripts/web_serve.mjs';
-import { launch as launchChromium } from './cdp.mjs';
-import { cleanups, expect, Failure, runScenario, temporary } from './runner.mjs';
+import { env, facts, gamesStarted, launch, newPage, serve, waitFor } from './helpers.mjs';
+import { expect, runScenario, temporary } from './runner.mjs';
 
-const scenario = process.argv[2];
-const env = (name) => {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set`);
-  return value;
-};
-const facts = scenario === 'list' ? { colours: {} }
-  : JSON.parse(execFileSync(env('QUORVALE_WEB_REFERENCE'), ['facts'], { encoding: 'utf8' }));
 const FIELDS = ['X_SIZE', 'Y_SIZE', 'ZOOM', 'NUMBER_ENTITIES', 'PCSpeed'];
 const DEFAULTS = ['50', '28', '3', '20', '10'];
 const W = 800;
 const H = 500;
 
 async function openPage(initScript) {
-  const browser = await launchChromium(process.env.QUORVALE_CHROMIUM || '/usr/bin/chromium', [
-    '--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-    '--disable-quic', `--user-data-dir=${temporary('quorvale-chromium-')}`]);
-  cleanups.push(() => browser.close());
-  const server = await serveFolder(env('QUORVALE_WEB_PAGE'), 0, { policy: true });
-  cleanups.push(() => new Promise((resolve) => {
-    server.close(resolve);
-    server.closeAllConnections();
-  }));
-  const page = await browser.newPage();
-  page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
-  await page.setViewport({ width: W, height: H, deviceScaleFactor: 1 });
+  const browser = await launch();
+  const url = await serve(env('QUORVALE_WEB_PAGE'));
+  const page = await newPage(browser, W, H);
   if (initScript) await page.send('Page.addScriptToEvaluateOnNewDocument', { source: initScript });
-  return { page, url: `http://127.0.0.1:${server.address().port}/` };
+  return { page, url };
 }
-
-async function waitFor(page, what, predicate, ...args) {
-  try {
-    await page.waitForFunction(predicate, { timeout: 20000, polling: 50 }, ...args);
-  } catch {
-    throw new Failure(`timed out waiting for ${what}`);
-  }
-}
-
-const gamesStarted = (page) => page.evaluate(() => Number(document.getElementById('game').dataset.games || 0));
 
 // Waits for the games-th game to play and to have drawn a few frames.
 async function waitForGame(page, games) {
