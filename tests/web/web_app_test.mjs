@@ -412,6 +412,10 @@ async function scenarioServed() {
   const browser = await launch();
   const page = await newPage(browser, 800, 500);
   const setup = openStartWorld();
+  // The worker may take over between the page and its program (openGame reloads the page), and what it
+  // answers from its cache says nothing of the wire: the page's own requests go to the server.
+  await page.send('Network.enable');
+  await page.send('Network.setBypassServiceWorker', { bypass: true });
   const blocking = await renderBlocking(page, () => openGame(page, url, setup));
   // page.css stays: the policy refuses inline style, and the page painted before it would show the form
   // unstyled, then move it.
