@@ -75,7 +75,7 @@ run() {
   local output status setting=()
   rm -f "$tmp/reached"
   [ "$4" = - ] || setting=("$3=$4")
-  output=$(env -u "$3" PATH="$tmp/bin:$PATH" "${setting[@]}" timeout 60 bash "$checkout/scripts/$2" 2>&1 >/dev/null)
+  output=$(env -u QUORVALE_BUILD_ROOT -u QUORVALE_PACKAGE_BUILD_ROOT PATH="$tmp/bin:$PATH" "${setting[@]}" timeout 60 bash "$checkout/scripts/$2" 2>&1 >/dev/null)
   status=$?
   if [ "$1" = refuse ]; then
     if [ $status -eq 2 ] && [ ! -e "$tmp/reached" ] && [[ $output =~ [^[:space:]] ]] && [[ $output != *$'\n'* ]]; then
@@ -91,7 +91,7 @@ run() {
 
 # What each script removes first, in a source folder: it must all be there after the refusals.
 sources=$checkout/tests
-for folder in windows web-test test linux web; do
+for folder in windows web-test test linux web package/linux package/windows package/web; do
   mkdir -p "$sources/$folder"
   echo source >"$sources/$folder/kept.txt"
 done
@@ -101,9 +101,12 @@ run refuse test.sh QUORVALE_BUILD_ROOT "$sources" "a source folder"
 run refuse test.sh QUORVALE_BUILD_ROOT build "a relative path"
 run accept test.sh QUORVALE_BUILD_ROOT "$checkout/build" "the checkout's build folder"
 run accept test.sh QUORVALE_BUILD_ROOT "$tmp/out" "a folder outside the checkout"
+run refuse release.sh QUORVALE_BUILD_ROOT "$sources" "a source folder"
+run refuse release.sh QUORVALE_BUILD_ROOT "$checkout" "the checkout"
+run accept release.sh QUORVALE_BUILD_ROOT - "its default, build/"
+run accept release.sh QUORVALE_BUILD_ROOT "$tmp/out" "a folder outside the checkout"
+# The name of 0.1.0 for the release's builds themselves, under the same guard.
 run refuse release.sh QUORVALE_PACKAGE_BUILD_ROOT "$sources" "a source folder"
-run refuse release.sh QUORVALE_PACKAGE_BUILD_ROOT "$checkout" "the checkout"
-run accept release.sh QUORVALE_PACKAGE_BUILD_ROOT - "its default, build/package"
 run accept release.sh QUORVALE_PACKAGE_BUILD_ROOT "$tmp/out" "a folder outside the checkout"
 if [ "$(cd -- "$sources" && find . | sort)" = "$before" ]; then
   echo "ok    the source folder the scripts refused is as it was"
