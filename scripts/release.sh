@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the three releases from scratch into dist/: the Debian package (quorvale_<version>_<arch>.deb),
 # the Windows ZIP (Quorvale-<version>-windows-x64.zip) and the browser game's ZIP
-# (Quorvale-<version>-web.zip), with SHA256SUMS and build-info.txt (the tools' package versions and the
-# SOURCE_DATE_EPOCH used, to rebuild the same bytes). Installs what is missing first.
+# (Quorvale-<version>-web.zip), with SHA256SUMS and build-info.txt (scripts/build_info.sh: the tools'
+# package versions and the SOURCE_DATE_EPOCH used, to rebuild the same bytes). Installs what is
+# missing first.
 # QUORVALE_DIST_DIR chooses another folder for the packages (default dist/), QUORVALE_BUILD_ROOT another
 # root for the three builds, which go to its package/ (default build/, as for scripts/test.sh).
 # SOURCE_DATE_EPOCH, when set, dates every file in the archives; else the last commit's time does

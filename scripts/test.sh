@@ -3,10 +3,11 @@
 # Windows build, the web page and the release packages, then the normal build with one ctest run over
 # every label (the Windows build under Wine, the page in headless Chromium and the packages among
 # them), the sanitizer build, the fuzz target and the floor's long differential run, a second release
-# compared byte for byte, and one short run of each benchmark. By default every build folder starts
-# from scratch (as CI runs it); --keep reuses the build folders that can be reused (the release and
-# its rebuild always start afresh). --quick is the contributor's loop instead: it installs only what
-# the developer build and its unit and GL tests need, builds the dev preset (build/dev) where it
+# compared byte for byte, and one short run of each benchmark. The builds are presets of
+# CMakePresets.json (ci-*: the others in folders of the build root). By default every build folder
+# starts from scratch (as CI runs it); --keep reuses the build folders that can be reused (the release
+# and its rebuild always start afresh). --quick is the contributor's loop instead: it installs only
+# what the developer build and its unit and GL tests need, builds the dev preset (build/dev) where it
 # stands and runs those two labels.
 set -euo pipefail
 # A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
@@ -35,6 +36,8 @@ jobs=$(nproc)
 # shellcheck source=scripts/build_root.sh
 source scripts/build_root.sh
 out=$(quorvale_build_root QUORVALE_BUILD_ROOT "${QUORVALE_BUILD_ROOT:-$root/build}") || exit 2
+# The ci-* presets and the release command put their trees under it.
+export QUORVALE_BUILD_ROOT=$out
 
 # shellcheck source=scripts/packages.sh
 source scripts/packages.sh
@@ -66,10 +69,10 @@ shellcheck -x .ci/run
 shellcheck -x "${scripts[@]}"
 echo "${#scripts[@]} scripts and .ci/run clean"
 
-echo "== Windows build (MinGW-w64, preset windows)"
+echo "== Windows build (MinGW-w64, preset ci-windows)"
 fresh windows
-cmake --preset windows -B "$out/windows"
-cmake --build "$out/windows" -j "$jobs"
+cmake --preset ci-windows
+cmake --build --preset ci-windows -j "$jobs"
 
 # The web command builds the page the browser tests run, and the test tree below is given its build.
 # Debian's emscripten ships its system libraries prebuilt, so no library is compiled here (with an
@@ -82,32 +85,29 @@ QUORVALE_WEB_BUILD_DIR="$out/web-test" QUORVALE_WEB_PAGE_DIR="$out/web-test/page
 # configured, so that the one ctest run below also checks them (label release: hardening, dates,
 # layout, the web ZIP in Chromium); the released .deb must pass lintian without even a warning.
 echo "== Release packages (scripts/release.sh)"
-QUORVALE_DIST_DIR="$out/dist" QUORVALE_BUILD_ROOT="$out" bash scripts/release.sh
+QUORVALE_DIST_DIR="$out/dist" bash scripts/release.sh
 (cd -- "$out/dist" && sha256sum --check SHA256SUMS)
 lintian --fail-on error,warning "$out"/dist/*.deb
 
-# The developer preset with every test required, configured once with the Windows tree for the Wine
+# The developer build with every test required, configured once with the Windows tree for the Wine
 # tests, the web build for the browser tests and the release for the release checks: one ctest run
 # over every label.
-echo "== Normal build and every test (preset dev: unit, gl, desktop, wine, release, dist, web)"
+echo "== Normal build and every test (preset ci-test: unit, gl, desktop, wine, release, dist, web)"
 fresh test
-cmake --preset dev -B "$out/test" -DQUORVALE_TESTS=ON -DQUORVALE_BENCHMARKS=ON -DQUORVALE_REPLAY=ON \
-  -DQUORVALE_WINDOWS_BUILD_DIR="$out/windows" -DQUORVALE_WEB_BUILD_DIR="$out/web-test" \
-  -DQUORVALE_DIST_DIR="$out/dist" -DQUORVALE_BUILD_ROOT="$out"
-cmake --build "$out/test" -j "$jobs"
-ctest --preset dev --test-dir "$out/test" -j "$jobs"
+cmake --preset ci-test
+cmake --build --preset ci-test -j "$jobs"
+ctest --preset ci-test -j "$jobs"
 
-echo "== Sanitizer build (preset sanitize: address, undefined)"
+echo "== Sanitizer build (preset ci-sanitize: address, undefined)"
 fresh sanitize
-cmake --preset sanitize -B "$out/sanitize"
-cmake --build "$out/sanitize" -j "$jobs"
-ctest --preset sanitize --test-dir "$out/sanitize" -j "$jobs"
+cmake --preset ci-sanitize
+cmake --build --preset ci-sanitize -j "$jobs"
+ctest --preset ci-sanitize -j "$jobs"
 
-echo "== Fuzz target (preset fuzz: libFuzzer)"
+echo "== Fuzz target (preset ci-fuzz: libFuzzer)"
 fresh fuzz
-cmake --preset fuzz -B "$out/fuzz"
-# The fuzz build preset's one target; a build preset cannot be pointed at another folder.
-cmake --build "$out/fuzz" -j "$jobs" --target fuzz_world
+cmake --preset ci-fuzz
+cmake --build --preset ci-fuzz -j "$jobs"
 bash fuzz/run.sh "$out/fuzz/fuzz/fuzz_world" "${QUORVALE_FUZZ_SECONDS:-60}" "$out/fuzz/crashes"
 # The floor's differential test in its long mode: fresh random worlds from a new seed for a while.
 QUORVALE_FLOOR_SECONDS=30 "$out/test/tests/engine/engine_tests" --gtest_filter='FloorRunsTest.FramesEqual*'
