@@ -16,8 +16,9 @@ cd -- "$root"
 # The three builds are removed from below their root, so it must be a folder that holds no sources.
 # shellcheck source=scripts/build_root.sh
 source scripts/build_root.sh
-if [ -n "${QUORVALE_PACKAGE_BUILD_ROOT:-}" ]; then
-  # The name of 0.1.0 for the builds' own folder, still read for one release.
+if [ -z "${QUORVALE_BUILD_ROOT:-}" ] && [ -n "${QUORVALE_PACKAGE_BUILD_ROOT:-}" ]; then
+  # The name of 0.1.0 for the builds' own folder, still read for one release; the new name, which the
+  # test command and the rebuild set, comes first.
   builds=$(quorvale_build_root QUORVALE_PACKAGE_BUILD_ROOT "$QUORVALE_PACKAGE_BUILD_ROOT") || exit 2
   echo "Note: QUORVALE_PACKAGE_BUILD_ROOT is now QUORVALE_BUILD_ROOT (the builds go to its package/)." >&2
 else
