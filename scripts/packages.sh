@@ -72,17 +72,30 @@ quorvale_package_of() {
   quorvale_package_of_file "$path"
 }
 
-# The package holding a file; a merged /usr may list it under /bin or /lib.
+# The package holding a file.
 quorvale_package_of_file() {
-  local path=$1 candidate owner
-  for candidate in "$path" "${path#/usr}"; do
-    owner=$(dpkg-query -S "$candidate" 2>/dev/null | grep -v '^diversion' | head -n1) || continue
-    [ -n "$owner" ] || continue
-    owner=${owner%%: *}
-    echo "${owner%%:*}"
-    return 0
+  local owner
+  owner=$(quorvale_packages_of_files "$1")
+  [ -n "$owner" ] || return 1
+  echo "$owner"
+}
+
+# The packages holding files, one line a file in their order (an empty line for a file from no
+# package), from one dpkg-query: each call reads the whole package database. A merged /usr may list a
+# file under /bin or /lib.
+quorvale_packages_of_files() {
+  [ $# -gt 0 ] || return 0
+  local line package path
+  local -A holder=()
+  # Lines "package[:arch][, another]: path".
+  while IFS= read -r line; do
+    package=${line%%: *}
+    package=${package%%,*}
+    holder[${line#*: }]=${package%%:*}
+  done < <(dpkg-query -S "$@" "${@#/usr}" 2>/dev/null | grep -v '^diversion')
+  for path in "$@"; do
+    echo "${holder[$path]:-${holder[${path#/usr}]:-}}"
   done
-  return 1
 }
 
 # The build tools every build here runs.

@@ -3,10 +3,11 @@
 # Windows build, the web page and the release packages, then the normal build with one ctest run over
 # every label (the Windows build under Wine, the page in headless Chromium and the packages among
 # them), the sanitizer build, the fuzz target and the floor's long differential run, a second release
-# compared byte for byte, and one short run of each benchmark. By default every build folder starts
-# from scratch (as CI runs it); --keep reuses the build folders that can be reused (the release and
-# its rebuild always start afresh). --quick is the contributor's loop instead: it installs only what
-# the developer build and its unit and GL tests need, builds the dev preset (build/dev) where it
+# compared byte for byte, and one short run of each benchmark. The builds are presets of
+# CMakePresets.json (ci-*: the others in folders of the build root). By default every build folder
+# starts from scratch (as CI runs it); --keep reuses the build folders that can be reused (the release
+# and its rebuild always start afresh). --quick is the contributor's loop instead: it installs only
+# what the developer build and its unit and GL tests need, builds the dev preset (build/dev) where it
 # stands and runs those two labels.
 set -euo pipefail
 # A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
@@ -35,6 +36,8 @@ jobs=$(nproc)
 # shellcheck source=scripts/build_root.sh
 source scripts/build_root.sh
 out=$(quorvale_build_root QUORVALE_BUILD_ROOT "${QUORVALE_BUILD_ROOT:-$root/build}") || exit 2
+# The ci-* presets and the release command put their trees under it.
+export QUORVALE_BUILD_ROOT=$out
 
 # shellcheck source=scripts/packages.sh
 source scripts/packages.sh
@@ -66,54 +69,45 @@ shellcheck -x .ci/run
 shellcheck -x "${scripts[@]}"
 echo "${#scripts[@]} scripts and .ci/run clean"
 
-echo "== Windows build (MinGW-w64)"
+echo "== Windows build (MinGW-w64, preset ci-windows)"
 fresh windows
-cmake -S . -B "$out/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$out/windows" -j "$jobs"
+cmake --preset ci-windows
+cmake --build --preset ci-windows -j "$jobs"
 
-# ---- Web: the browser build (Emscripten), whose page the tests labelled web run in headless Chromium -
-# The web command itself builds the page; the test tree below is configured with it, and its one ctest
-# run includes the browser tests. Debian's emscripten ships its system libraries prebuilt, so no library
-# is compiled here (with an empty Emscripten cache the first build would compile them first: see
-# docs/web.md).
+# The web command builds the page the browser tests run, and the test tree below is given its build.
+# Debian's emscripten ships its system libraries prebuilt, so no library is compiled here (with an
+# empty Emscripten cache the first build would compile them first: see docs/web.md).
 echo "== Web build (Emscripten)"
 fresh web-test
 QUORVALE_WEB_BUILD_DIR="$out/web-test" QUORVALE_WEB_PAGE_DIR="$out/web-test/page" bash scripts/web.sh --build
-test_options=(-DQUORVALE_WEB_BUILD_DIR="$out/web-test")
-# ---- end of the web block ---------------------------------------------------------------------------
 
-# ---- Release packages ----
 # The packages players get, made by the release command from scratch before the test tree is
 # configured, so that the one ctest run below also checks them (label release: hardening, dates,
 # layout, the web ZIP in Chromium); the released .deb must pass lintian without even a warning.
 echo "== Release packages (scripts/release.sh)"
-QUORVALE_DIST_DIR="$out/dist" QUORVALE_PACKAGE_BUILD_ROOT="$out/package" bash scripts/release.sh
+QUORVALE_DIST_DIR="$out/dist" bash scripts/release.sh
 (cd -- "$out/dist" && sha256sum --check SHA256SUMS)
 lintian --fail-on error,warning "$out"/dist/*.deb
-test_options+=(-DQUORVALE_RELEASE_DIST_DIR="$out/dist" -DQUORVALE_RELEASE_BUILD_ROOT="$out/package")
-# ---- end of release packages ----
 
-# Configured once, with the Windows tree for the Wine tests, the web page for the browser tests and the
-# release folder for the release checks; one ctest run over every label.
-echo "== Normal build and every test (unit, gl, desktop, wine, release, dist, web)"
+# The developer build with every test required, configured once with the Windows tree for the Wine
+# tests, the web build for the browser tests and the release for the release checks: one ctest run
+# over every label.
+echo "== Normal build and every test (preset ci-test: unit, gl, desktop, wine, release, dist, web)"
 fresh test
-cmake -S . -B "$out/test" -DQUORVALE_TESTS=ON -DQUORVALE_BENCHMARKS=ON -DQUORVALE_REPLAY=ON \
-  -DQUORVALE_WINDOWS_BUILD_DIR="$out/windows" "${test_options[@]}"
-cmake --build "$out/test" -j "$jobs"
-ctest --test-dir "$out/test" --output-on-failure -j "$jobs"
+cmake --preset ci-test
+cmake --build --preset ci-test -j "$jobs"
+ctest --preset ci-test -j "$jobs"
 
-echo "== Sanitizer build (address, undefined)"
+echo "== Sanitizer build (preset ci-sanitize: address, undefined)"
 fresh sanitize
-cmake -S . -B "$out/sanitize" -DQUORVALE_SANITIZE=ON -DQUORVALE_TESTS=ON -DQUORVALE_BENCHMARKS=OFF \
-  -DCMAKE_BUILD_TYPE=Debug
-cmake --build "$out/sanitize" -j "$jobs"
-ASAN_OPTIONS=halt_on_error=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir "$out/sanitize" --output-on-failure -j "$jobs" -LE 'wine|desktop'
+cmake --preset ci-sanitize
+cmake --build --preset ci-sanitize -j "$jobs"
+ctest --preset ci-sanitize -j "$jobs"
 
-echo "== Fuzz target (libFuzzer)"
+echo "== Fuzz target (preset ci-fuzz: libFuzzer)"
 fresh fuzz
-CC=clang CXX=clang++ cmake -S . -B "$out/fuzz" -DQUORVALE_FUZZ=ON -DQUORVALE_TESTS=OFF -DQUORVALE_BENCHMARKS=OFF
-cmake --build "$out/fuzz" -j "$jobs" --target fuzz_world
+cmake --preset ci-fuzz
+cmake --build --preset ci-fuzz -j "$jobs"
 bash fuzz/run.sh "$out/fuzz/fuzz/fuzz_world" "${QUORVALE_FUZZ_SECONDS:-60}" "$out/fuzz/crashes"
 # The floor's differential test in its long mode: fresh random worlds from a new seed for a while.
 QUORVALE_FLOOR_SECONDS=30 "$out/test/tests/engine/engine_tests" --gtest_filter='FloorRunsTest.FramesEqual*'
@@ -124,10 +118,9 @@ bash tests/release/rebuild_compare.sh "$out/dist" "$out/rebuild"
 echo "== Benchmark, once, briefly (times not judged)"
 "$out/test/bench/quorvale_bench" --benchmark_min_time=0.01
 
-# ---- Web benchmark: the browser build of the web block above, with the test tree's reference -------
+# The browser build of the web step above, against the test tree's reference.
 echo "== Web benchmark, once, briefly (times not judged)"
 QUORVALE_WEB_PROBE="$out/web-test/tests/web/probe" QUORVALE_WEB_REFERENCE="$out/test/tests/web/web_reference" \
   QUORVALE_WEB_BENCH_FRAMES=20 QUORVALE_WEB_BENCH_RUNS=3 node tests/web/web_bench_test.mjs bench
-# ---- end of the web benchmark -----------------------------------------------------------------------
 
 echo "All tests passed."

@@ -3,11 +3,11 @@
 # every date inside them SOURCE_DATE_EPOCH, the web ZIP's layout, the hardening of the Linux game (with
 # its compile commands) and of the Windows exe, the metainfo's pedantic validation, and that no folder
 # of the build machine is written into any file.
-# Usage: check_dist.sh DIST_DIR PACKAGE_BUILD_ROOT SOURCE_DIR VERSION
+# Usage: check_dist.sh DIST_DIR RELEASE_BUILDS SOURCE_DIR VERSION   (RELEASE_BUILDS: the package/ of its build root)
 set -uo pipefail
 # A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
 unset CDPATH
-dist=${1:?usage: check_dist.sh DIST_DIR PACKAGE_BUILD_ROOT SOURCE_DIR VERSION}
+dist=${1:?usage: check_dist.sh DIST_DIR RELEASE_BUILDS SOURCE_DIR VERSION}
 builds=${2:?}
 source_dir=${3:?}
 version=${4:?}

@@ -37,7 +37,7 @@ else
 fi
 echo "== Rebuilding the release in $clone"
 (cd -- "$clone" && QUORVALE_NO_INSTALL=1 SOURCE_DATE_EPOCH=$epoch QUORVALE_DIST_DIR="$work/dist" \
-  QUORVALE_PACKAGE_BUILD_ROOT="$work/another/Мои игры/builds" bash scripts/release.sh >"$work/release.log" 2>&1) || {
+  QUORVALE_BUILD_ROOT="$work/another/Мои игры/builds" bash scripts/release.sh >"$work/release.log" 2>&1) || {
   echo "FAIL: the rebuild failed:"
   tail -n 40 "$work/release.log"
   exit 1

@@ -4,8 +4,8 @@
 # it is refused (exit 2, one line) before anything is installed, made or removed, and a safe one gets
 # as far as the first build step. Everything runs on a copy of the scripts in a checkout of their own
 # inside this test's temporary folder, with HOME there too, so a guard that lets a root through can
-# only remove the test's own files. Stand-ins on PATH: dpkg-query (all installed) and shellcheck
-# pass, cmake ends the run at its first build step.
+# only remove the test's own files. Stand-ins on PATH: dpkg-query (all installed), shellcheck and
+# dpkg-buildflags (no flags) pass, cmake ends the run at its first build step.
 # Usage: build_root_test.sh SOURCE_DIR
 set -uo pipefail
 # A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
@@ -23,6 +23,7 @@ cp "$source_dir/CMakeLists.txt" "$checkout/"
 export HOME=$tmp/home QUORVALE_NO_INSTALL=1 SOURCE_DATE_EPOCH=0
 printf '#!/bin/sh\nprintf "install ok installed"\n' >"$tmp/bin/dpkg-query"
 printf '#!/bin/sh\nexit 0\n' >"$tmp/bin/shellcheck"
+printf '#!/bin/sh\nexit 0\n' >"$tmp/bin/dpkg-buildflags"
 printf '#!/bin/sh\necho reached >"%s/reached"\nexit 42\n' "$tmp" >"$tmp/bin/cmake"
 chmod +x "$tmp/bin/"*
 
@@ -70,12 +71,13 @@ guard accept "$tmp/out" "a folder outside the checkout"
 ln -s "$tmp/out" "$tmp/out-link"
 guard accept "$tmp/out-link" "a link to a folder outside the checkout"
 
-# run refuse|accept SCRIPT VARIABLE ROOT WHAT: the script with VARIABLE=ROOT (unset when ROOT is -).
+# run refuse|accept SCRIPT VARIABLE ROOT WHAT [NAME=VALUE...]: the script with VARIABLE=ROOT (unset
+# when ROOT is -) and the further settings.
 run() {
-  local output status setting=()
+  local output status setting=("${@:6}")
   rm -f "$tmp/reached"
-  [ "$4" = - ] || setting=("$3=$4")
-  output=$(env -u "$3" PATH="$tmp/bin:$PATH" "${setting[@]}" timeout 60 bash "$checkout/scripts/$2" 2>&1 >/dev/null)
+  [ "$4" = - ] || setting+=("$3=$4")
+  output=$(env -u QUORVALE_BUILD_ROOT -u QUORVALE_PACKAGE_BUILD_ROOT PATH="$tmp/bin:$PATH" "${setting[@]}" timeout 60 bash "$checkout/scripts/$2" 2>&1 >/dev/null)
   status=$?
   if [ "$1" = refuse ]; then
     if [ $status -eq 2 ] && [ ! -e "$tmp/reached" ] && [[ $output =~ [^[:space:]] ]] && [[ $output != *$'\n'* ]]; then
@@ -91,7 +93,7 @@ run() {
 
 # What each script removes first, in a source folder: it must all be there after the refusals.
 sources=$checkout/tests
-for folder in windows web-test test linux web; do
+for folder in windows web-test test linux web package/linux package/windows package/web; do
   mkdir -p "$sources/$folder"
   echo source >"$sources/$folder/kept.txt"
 done
@@ -101,10 +103,14 @@ run refuse test.sh QUORVALE_BUILD_ROOT "$sources" "a source folder"
 run refuse test.sh QUORVALE_BUILD_ROOT build "a relative path"
 run accept test.sh QUORVALE_BUILD_ROOT "$checkout/build" "the checkout's build folder"
 run accept test.sh QUORVALE_BUILD_ROOT "$tmp/out" "a folder outside the checkout"
+run refuse release.sh QUORVALE_BUILD_ROOT "$sources" "a source folder"
+run refuse release.sh QUORVALE_BUILD_ROOT "$checkout" "the checkout"
+run accept release.sh QUORVALE_BUILD_ROOT - "its default, build/"
+run accept release.sh QUORVALE_BUILD_ROOT "$tmp/out" "a folder outside the checkout"
+# The name of 0.1.0 for the release's builds themselves, under the same guard.
 run refuse release.sh QUORVALE_PACKAGE_BUILD_ROOT "$sources" "a source folder"
-run refuse release.sh QUORVALE_PACKAGE_BUILD_ROOT "$checkout" "the checkout"
-run accept release.sh QUORVALE_PACKAGE_BUILD_ROOT - "its default, build/package"
-run accept release.sh QUORVALE_PACKAGE_BUILD_ROOT "$tmp/out" "a folder outside the checkout"
+run accept release.sh QUORVALE_BUILD_ROOT "$tmp/out" "the new name, beside the old one naming a source folder" \
+  QUORVALE_PACKAGE_BUILD_ROOT="$sources"
 if [ "$(cd -- "$sources" && find . | sort)" = "$before" ]; then
   echo "ok    the source folder the scripts refused is as it was"
 else
