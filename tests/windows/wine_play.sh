@@ -100,7 +100,7 @@ check_window() {
     sleep 0.5
     wine "$QUORVALE_ENGINE_WINDOW_EXE" info 2>/dev/null | tr -d '\r' >"$desktop_game_dir/window.txt"
   done
-  desktop_pass "window of class $QUORVALE_WINDOW_CLASS covers the screen: $summary"
+  pass "window of class $QUORVALE_WINDOW_CLASS covers the screen: $summary"
 }
 
 # Runs the game to its first frame: window checked and picture matched against the world.
@@ -124,7 +124,7 @@ scenario_wndproc() {
   if [ $status -ne 0 ] || ! grep -q '^0 failed' "$desktop_game_dir/test.txt"; then
     desktop_fail "wndproc_test.exe exit code $status"
   fi
-  desktop_pass "WndProc table and WGL context (wndproc_test.exe exit code 0)"
+  pass "WndProc table and WGL context (wndproc_test.exe exit code 0)"
 }
 
 # Under a Wine virtual desktop: the window covers the screen and the first frame matches the world;
@@ -174,7 +174,7 @@ scenario_lost() {
   if desktop_crash_report >/dev/null; then
     desktop_fail "the game crashed: $(desktop_crash_report)"
   fi
-  desktop_pass "meeting the stronger enemy ended the game by itself (exit code $desktop_status, the wParam of the last message)"
+  pass "meeting the stronger enemy ended the game by itself (exit code $desktop_status, the wParam of the last message)"
 }
 
 # Under openbox, without Wine's virtual desktop: D held while an xterm takes the focus and let go
@@ -193,4 +193,4 @@ scenario_openbox_focus() {
   desktop_focus_scenario "$window" -2.7 20
 }
 
-desktop_main wine "${QUORVALE_X11_PROBE:-}" "${QUORVALE_WINE_SECONDS:-240}" "$scenario"
+desktop_main wine "${QUORVALE_X11_PROBE:-}" "${QUORVALE_TEST_SECONDS:-240}" "$scenario"
