@@ -21,7 +21,7 @@ hide_all=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_ben
 show_all=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=OFF
   -DCMAKE_DISABLE_FIND_PACKAGE_X11=OFF -DCMAKE_DISABLE_FIND_PACKAGE_PNG=OFF)
 defaults=(-DQUORVALE_TESTS=AUTO -DQUORVALE_BENCHMARKS=AUTO -DQUORVALE_REPLAY=AUTO -DQUORVALE_WINDOWS_BUILD_DIR=)
-x11_line="Left out the tests that play on X (desktop, release_staged_play): X11, Xfixes not found (Debian packages libx11-dev libxfixes-dev)"
+x11_line="Left out the tests that play on X (desktop, wine, release_staged_play): X11, Xfixes not found (Debian packages libx11-dev libxfixes-dev)"
 
 
 # configure CASE ok|fails ARGUMENT...: one configure of the tree; its output is in $output.
@@ -108,7 +108,7 @@ says "Cannot build the tests: GoogleTest not found (Debian package libgtest-dev)
 
 configure "the tests asked for without X11" fails "${show_all[@]}" -DQUORVALE_TESTS=ON \
   -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON
-says "Cannot build the tests that play on X (desktop, release_staged_play): X11, Xfixes not found (Debian packages libx11-dev libxfixes-dev)"
+says "Cannot build the tests that play on X (desktop, wine, release_staged_play): X11, Xfixes not found (Debian packages libx11-dev libxfixes-dev)"
 
 configure "a Windows build to test without X11" fails "${show_all[@]}" -DQUORVALE_WINDOWS_BUILD_DIR="$tmp/windows" \
   -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON
