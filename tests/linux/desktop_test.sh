@@ -165,7 +165,7 @@ scenario_no_setup() {
     if ! one_line_file "$desktop_game_dir/game.log" || ! grep -q "setup.txt.* $desktop_game_dir" "$desktop_game_dir/game.log"; then
       desktop_fail "the game without setup.txt ($case) did not say so in one line naming $desktop_game_dir"
     fi
-    desktop_pass "without setup.txt ($case): $(cat "$desktop_game_dir/game.log")"
+    pass "without setup.txt ($case): $(cat "$desktop_game_dir/game.log")"
   done
 }
 
@@ -206,7 +206,7 @@ scenario_odd_setup() {
       xdotool key Escape
       desktop_expect_exit 10 0 "Escape with setup.txt as $case"
     fi
-    desktop_pass "setup.txt as $case: $(cat "$desktop_game_dir/game.log")"
+    pass "setup.txt as $case: $(cat "$desktop_game_dir/game.log")"
   done
 }
 
@@ -334,7 +334,7 @@ scenario_pace() {
   [ "$share" -lt 40 ] || desktop_fail "the game used $share % of one core while walking"
   [ "$runnable" -lt 80 ] ||
     desktop_fail "the game's main thread was running or ready to run $runnable % of the time: it does not sleep between frames"
-  desktop_pass "230 game frames in $earliest to $latest ms, $share % of one core, main thread runnable $runnable % of the time"
+  pass "230 game frames in $earliest to $latest ms, $share % of one core, main thread runnable $runnable % of the time"
   xdotool key Escape
   desktop_expect_exit 10 0 Escape
 }
@@ -400,7 +400,7 @@ scenario_slow_drawing() {
   # Faster than the game's own pace only by a frame or two of rounding.
   [ $((frames * 1000)) -le $((66 * ms)) ] || desktop_fail "$rates: faster than 60 game frames a second"
   [ "$drawn" -eq "$pictures" ] || desktop_fail "$pictures pictures were drawn $drawn times: the frames not shown were drawn too"
-  desktop_pass "$rates, each picture drawn once"
+  pass "$rates, each picture drawn once"
   xdotool key Escape
   desktop_expect_exit 10 0 Escape
 }
@@ -422,7 +422,7 @@ expect_no_display() {
   desktop_wait_exit "$desktop_game_pid" 5 || desktop_fail "$what: still running after 5 s"
   [ "$desktop_status" -eq 1 ] || desktop_fail "$what: exit code $desktop_status, not 1: $(cat "$desktop_tmp/$name.log")"
   one_line_file "$desktop_tmp/$name.log" || desktop_fail "$what: not one line: '$(cat "$desktop_tmp/$name.log")'"
-  desktop_pass "$what: exit code 1, $(cat "$desktop_tmp/$name.log")"
+  pass "$what: exit code 1, $(cat "$desktop_tmp/$name.log")"
 }
 
 # A dead DISPLAY or none: exit code 1 and one line; SDL_VIDEODRIVER=offscreen runs, flat, and stops.
@@ -501,7 +501,7 @@ scenario_play_command() {
   [ "$status" -eq 1 ] || desktop_fail "play.sh without a display ended with $status"
   one_line "$output" || desktop_fail "play.sh without a display said: '$output'"
   [ ! -e "$desktop_tmp/unused-build" ] || desktop_fail "play.sh without a display started a build"
-  desktop_pass "play.sh without a display: $output"
+  pass "play.sh without a display: $output"
 
   # The game already built stands in for play.sh's own build: no package installed, no build tree
   # shared with a parallel ctest.
@@ -512,7 +512,7 @@ scenario_play_command() {
   if [ "$status" -ne 1 ] || ! one_line "$output" || [[ $output != *"$dead"* ]]; then
     desktop_fail "play.sh with the dead display $dead ended with $status and said: $output"
   fi
-  desktop_pass "play.sh with the dead display $dead: $output"
+  pass "play.sh with the dead display $dead: $output"
 
   desktop_start_x $SCREEN_W $SCREEN_H
   # A folder with the player's own setup.txt: a grid of one cell and no creature, so no enemy is
@@ -585,7 +585,7 @@ scenario_harness() {
         desktop_fail "$colour at ($x, $y) of $shot should fail with '$reason', got $status: $output"
       fi
     fi
-    desktop_pass "$expectation: $colour at ($x, $y) of $shot${reason:+ ($reason)}"
+    pass "$expectation: $colour at ($x, $y) of $shot${reason:+ ($reason)}"
   done <<'EOF'
 pass small 0 0 BLACK
 pass small 1 0 FLOOR_GREY
@@ -644,7 +644,7 @@ scenario_openbox_close() {
     desktop_wait_exit "$desktop_game_pid" 10 || desktop_fail "the game is still running after Alt+F4, pressed twice"
   fi
   [ "$desktop_status" -eq 0 ] || desktop_fail "Alt+F4 ended the game with exit code $desktop_status, not 0"
-  desktop_pass "Alt+F4 ended the game with exit code 0"
+  pass "Alt+F4 ended the game with exit code 0"
 }
 
 # Under openbox, D held while an xterm takes the focus: the world stops short of the wall, stays
@@ -675,7 +675,7 @@ scenario_openbox_minimised() {
   # Under 10% of one core.
   [ $(((after - before) * 10)) -lt $((3 * ticks_per_second)) ] ||
     desktop_fail "the minimised game used $((after - before)) ticks of processor time in 3 s"
-  desktop_pass "minimised: $((after - before)) ticks in 3 s"
+  pass "minimised: $((after - before)) ticks in 3 s"
 
   desktop_focus "$window"
   desktop_expect_frame restored 0 0 10
@@ -690,4 +690,4 @@ scenario_openbox_minimised() {
   desktop_expect_exit 5 0 "SIGTERM while minimised"
 }
 
-desktop_main desktop "$probe" "${QUORVALE_DESKTOP_SECONDS:-120}" "$scenario"
+desktop_main desktop "$probe" "${QUORVALE_TEST_SECONDS:-120}" "$scenario"

@@ -10,18 +10,9 @@ version=${4:?}
 app_id=${5:?}
 # shellcheck source=tests/release/checks.sh
 source "$(dirname -- "${BASH_SOURCE[0]}")/checks.sh"
-checks_begin deb
+check_begin deb
 
-if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1; then
-  echo "FAIL: cpack failed:"
-  cat "$tmp/cpack.log"
-  exit 1
-fi
-deb=$tmp/out/quorvale_${version}_$(dpkg --print-architecture).deb
-if [ ! -f "$deb" ]; then
-  echo "FAIL: no $(basename "$deb"); cpack made: $(ls "$tmp/out")"
-  exit 1
-fi
+deb=$(checks_cpack DEB "$build" "quorvale_${version}_$(dpkg --print-architecture).deb") || exit 1
 echo "      $(basename "$deb"), $(stat -c %s "$deb") bytes"
 
 # Lintian: errors fail the test; warnings and infos are listed for the reader.
@@ -79,7 +70,7 @@ else
 fi
 
 # Control fields.
-before=$status
+before=$failures
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = quorvale ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version), not $version"
@@ -90,7 +81,7 @@ for library in libc6 libsdl2-2.0-0 libopengl0 libstdc++6; do
 done
 description_lines=$(field Description | wc -l)
 [ "$description_lines" -ge 4 ] || fail "the description has only $description_lines lines"
-[ $status -eq "$before" ] && pass "control: section games, version $version, $description_lines-line description, Depends: $depends"
+[ $failures -eq "$before" ] && pass "control: section games, version $version, $description_lines-line description, Depends: $depends"
 
 # Unpacked: the programs stripped, the launcher pointing at the game, copyright and changelog.
 dpkg-deb --extract "$deb" "$tmp/root"
@@ -113,4 +104,4 @@ if gzip -t "$tmp/root/usr/share/doc/quorvale/changelog.gz" &&
 else
   fail "changelog.gz is not a compressed changelog starting with version $version"
 fi
-exit $status
+check_end "the Debian package"

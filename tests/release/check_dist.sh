@@ -14,7 +14,7 @@ version=${4:?}
 objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump}
 # shellcheck source=tests/release/checks.sh
 source "$(dirname -- "${BASH_SOURCE[0]}")/checks.sh"
-checks_begin dist
+check_begin dist
 
 deb=quorvale_${version}_$(dpkg --print-architecture).deb
 windows=Quorvale-$version-windows-x64.zip
@@ -156,10 +156,8 @@ fi
 python3 -m zipfile -e "$dist/$windows" "$tmp/windows"
 exe=$tmp/windows/Quorvale-$version-windows-x64/quorvale.exe
 characteristics=$("$objdump" -p "$exe" | sed -n '/^DllCharacteristics/,/^SizeOfStackReserve/p')
-missing=""
-for flag in DYNAMIC_BASE NX_COMPAT HIGH_ENTROPY_VA; do
-  grep -qw "$flag" <<<"$characteristics" || missing="$missing $flag"
-done
+printf '%s\n' "$characteristics" >"$tmp/characteristics.txt"
+missing=$(checks_missing "$tmp/characteristics.txt" DYNAMIC_BASE NX_COMPAT HIGH_ENTROPY_VA)
 if [ -z "$missing" ]; then
   pass "quorvale.exe: DYNAMIC_BASE, NX_COMPAT and HIGH_ENTROPY_VA"
 else
@@ -173,11 +171,7 @@ if [ "$stamp" = "$epoch" ]; then
 else
   fail "quorvale.exe's time stamp is $stamp, not $epoch"
 fi
-if output=$(OBJDUMP=$objdump bash "$source_dir/tests/windows/check_imports.sh" "$exe"); then
-  pass "quorvale.exe imports only system DLLs: $(grep -o '[^ ]*\.dll' <<<"$output" | tr '\n' ' ')"
-else
-  fail "imports: $output"
-fi
+checks_imports "$exe" quorvale.exe
 
 # --- No folder, user or host of the build machine in any file
 needles=("$(realpath -m "$builds")" "$(realpath -m "$source_dir")" "$(realpath -m "$dist")")
@@ -195,4 +189,4 @@ if [ -z "$found" ]; then
 else
   fail "the build machine is written into artefacts:$found"
 fi
-exit $status
+check_end "the release artefacts"

@@ -10,7 +10,7 @@ app_id=${3:?}
 files=$build/packaging/linux
 # shellcheck source=tests/release/checks.sh
 source "$(dirname -- "${BASH_SOURCE[0]}")/checks.sh"
-checks_begin metadata
+check_begin metadata
 
 desktop=$files/$app_id.desktop
 metainfo=$files/$app_id.metainfo.xml
@@ -42,11 +42,8 @@ if [ -s "$tmp/man.err" ]; then
   fail "man quorvale.6 warns:"
   sed 's/^/      /' "$tmp/man.err"
 else
-  missing=""
-  for section in NAME SYNOPSIS OPTIONS KEYS SETTINGS FILES 'EXIT STATUS' X_SIZE Y_SIZE ZOOM NUMBER_ENTITIES PCSpeed \
-    'quorvale/setup.txt' Escape; do
-    grep -q "$section" "$tmp/man.txt" || missing="$missing '$section'"
-  done
+  missing=$(checks_missing "$tmp/man.txt" NAME SYNOPSIS OPTIONS KEYS SETTINGS FILES 'EXIT STATUS' X_SIZE Y_SIZE ZOOM \
+    NUMBER_ENTITIES PCSpeed 'quorvale/setup.txt' Escape)
   if [ -z "$missing" ]; then
     pass "man page renders without warnings, with the keys, the five settings, FILES and EXIT STATUS"
   else
@@ -57,7 +54,7 @@ fi
 # The one id: the desktop file's name and icon, the window class the launcher sets and the desktop
 # entry expects, and the AppStream id with its launchable.
 entry() { sed -n "s/^$1=//p" "$desktop"; }
-before=$status
+before=$failures
 [ "$(entry Icon)" = "$app_id" ] || fail "Icon=$(entry Icon), not $app_id"
 [ "$(entry StartupWMClass)" = "$app_id" ] || fail "StartupWMClass=$(entry StartupWMClass), not $app_id"
 grep -qx "SDL_VIDEO_X11_WMCLASS=$app_id" "$files/quorvale" || fail "the launcher does not set SDL_VIDEO_X11_WMCLASS=$app_id"
@@ -66,7 +63,7 @@ grep -qx "SDL_VIDEO_WAYLAND_WMCLASS=$app_id" "$files/quorvale" ||
 grep -q "<id>$app_id</id>" "$metainfo" || fail "the metainfo's id is not $app_id"
 grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
   fail "the metainfo does not launch $app_id.desktop"
-[ $status -eq "$before" ] && pass "desktop file, icon, window class and AppStream id are all $app_id"
+[ $failures -eq "$before" ] && pass "desktop file, icon, window class and AppStream id are all $app_id"
 
 # The committed PNGs and .ico must be what the SVG renders to today.
 if bash "$source_dir/scripts/make_icons.sh" "$tmp/icons" >"$tmp/icons.log" 2>&1; then
@@ -91,4 +88,4 @@ if bash "$source_dir/scripts/make_icons.sh" "$tmp/icons" >"$tmp/icons.log" 2>&1;
 else
   fail "scripts/make_icons.sh failed: $(cat "$tmp/icons.log")"
 fi
-exit $status
+check_end "the desktop files"

@@ -16,19 +16,10 @@ mode=${5:-check}
 objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump}
 # shellcheck source=tests/release/checks.sh
 source "$(dirname -- "${BASH_SOURCE[0]}")/checks.sh"
-checks_begin zip
+check_begin zip
 
-if ! "$cpack" -G ZIP --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1; then
-  echo "FAIL: cpack failed:"
-  cat "$tmp/cpack.log"
-  exit 1
-fi
 top=Quorvale-$version-windows-x64
-archive=$tmp/out/$top.zip
-if [ ! -f "$archive" ]; then
-  echo "FAIL: no $top.zip; cpack made: $(ls "$tmp/out")"
-  exit 1
-fi
+archive=$(checks_cpack ZIP "$build" "$top.zip") || exit 1
 mkdir "$tmp/unpacked"
 (cd -- "$tmp/unpacked" && cmake -E tar xf "$archive")
 exe=$tmp/unpacked/$top/quorvale.exe
@@ -88,11 +79,8 @@ fi
 
 # The manifest.
 if wrestool --extract --raw --type=24 --name=1 "$exe" >"$tmp/manifest.xml" 2>/dev/null && [ -s "$tmp/manifest.xml" ]; then
-  missing=""
-  for needle in 'level="asInvoker"' '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' '{1f676c76-80e1-4239-95bb-83d0f6d0da78}' \
-    '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}' '>PerMonitorV2' '>true/pm<'; do
-    grep -qF "$needle" "$tmp/manifest.xml" || missing="$missing $needle"
-  done
+  missing=$(checks_missing "$tmp/manifest.xml" 'level="asInvoker"' '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' \
+    '{1f676c76-80e1-4239-95bb-83d0f6d0da78}' '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}' '>PerMonitorV2' '>true/pm<')
   if [ -z "$missing" ]; then
     pass "manifest: asInvoker, supported Windows versions 7 to 11, per-monitor DPI awareness"
   else
@@ -102,9 +90,5 @@ else
   fail "no manifest resource (type 24, id 1)"
 fi
 
-if output=$(OBJDUMP=$objdump bash "$source_dir/tests/windows/check_imports.sh" "$exe"); then
-  pass "imports only system DLLs: $(grep -o '[^ ]*\.dll' <<<"$output" | tr '\n' ' ')"
-else
-  fail "imports: $output"
-fi
-exit $status
+checks_imports "$exe" quorvale.exe
+check_end "the Windows ZIP"

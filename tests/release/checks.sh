@@ -1,22 +1,43 @@
-# The common start of the release checks (check_deb.sh, check_metadata.sh, check_windows_zip.sh),
-# sourced by each: a temporary folder removed on every exit, and pass/fail lines where a failure is
-# recorded and the checks go on; the script ends with `exit $status`.
-# shellcheck shell=bash disable=SC2034
+# The steps the release checks share (check_deb.sh, check_windows_zip.sh, check_dist.sh,
+# check_metadata.sh), sourced by each on top of the tests' pass-and-fail vocabulary
+# (tests/support/check.sh): making a package with cpack, the Windows program's imports, and the
+# build machine's paths and names that no artefact may hold.
+# shellcheck shell=bash disable=SC2034,SC2154
 
-tmp=
-status=0
+# shellcheck source=tests/support/check.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/../support/check.sh"
 
-# checks_begin NAME: the temporary folder $tmp, removed on exit, on an interruption too.
-checks_begin() {
-  tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvale-$1.XXXXXX")
-  trap 'rm -rf "$tmp"' EXIT
-  trap 'echo "FAIL: interrupted"; exit 1' INT TERM HUP
+# checks_cpack GENERATOR BUILD_DIR FILE: makes the packages of BUILD_DIR with the script's $cpack into
+# $tmp/out and prints the path of FILE among them; the script ends, with cpack's log, where there is none.
+checks_cpack() {
+  if ! "$cpack" -G "$1" --config "$2/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1; then
+    echo "FAIL: cpack failed:" >&2
+    cat "$tmp/cpack.log" >&2
+    exit 1
+  fi
+  if [ ! -f "$tmp/out/$3" ]; then
+    echo "FAIL: no $3; cpack made: $(ls "$tmp/out")" >&2
+    exit 1
+  fi
+  echo "$tmp/out/$3"
 }
 
-pass() { echo "ok    $*"; }
+# checks_imports EXE WHAT: WHAT imports only the DLLs every Windows system has (read with the script's
+# $objdump, by tests/windows/check_imports.sh of its $source_dir).
+checks_imports() {
+  local output
+  if output=$(OBJDUMP=$objdump bash "$source_dir/tests/windows/check_imports.sh" "$1"); then
+    pass "$2 imports only system DLLs: $(grep -o '[^ ]*\.dll' <<<"$output" | tr '\n' ' ')"
+  else
+    fail "imports: $output"
+  fi
+}
 
-# A failed check: shown, and the script's exit status becomes 1.
-fail() {
-  echo "FAIL  $*"
-  status=1
+# checks_missing FILE STRING...: prints, each after a space and quoted, the STRINGs that FILE lacks.
+checks_missing() {
+  local file=$1 needle
+  shift
+  for needle; do
+    grep -qF -- "$needle" "$file" || printf " '%s'" "$needle"
+  done
 }

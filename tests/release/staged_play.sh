@@ -13,7 +13,7 @@ source_dir=${3:?}
 app_id=${4:?}
 # shellcheck source=tests/support/desktop.sh
 source "$source_dir/tests/support/desktop.sh"
-desktop_begin release-staged "$probe" "${QUORVALE_STAGED_SECONDS:-150}"
+desktop_begin release-staged "$probe" "${QUORVALE_TEST_SECONDS:-150}"
 tmp=$desktop_tmp
 
 SCREEN_W=640
@@ -32,7 +32,7 @@ exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
 launcher=$stage$exec_line
 [ -x "$launcher" ] || desktop_fail "the desktop entry's Exec=$exec_line is not a program in the staged install"
-desktop_pass "staged install made; the desktop entry starts $exec_line"
+pass "staged install made; the desktop entry starts $exec_line"
 
 export HOME=$tmp/home
 mkdir -p "$HOME"
@@ -47,7 +47,7 @@ expect_refusal() {
   timeout 20 "$@" >"$tmp/out.txt" 2>"$tmp/err.txt"
   status=$?
   if [ $status -ne 0 ] && [ ! -s "$tmp/out.txt" ] && one_line_file "$tmp/err.txt"; then
-    desktop_pass "$what: exit $status, '$(cat "$tmp/err.txt")'"
+    pass "$what: exit $status, '$(cat "$tmp/err.txt")'"
   else
     desktop_fail "$what: exit $status, output '$(cat "$tmp/out.txt" "$tmp/err.txt")'"
   fi
@@ -76,7 +76,7 @@ timeout 20 env XDG_CONFIG_HOME="$tmp/xdg" "$launcher" >/dev/null 2>&1
 mkdir "$tmp/named"
 timeout 20 "$launcher" "$tmp/named" >"$tmp/out.txt" 2>/dev/null
 cmp -s "$tmp/named/setup.txt" "$defaults" || desktop_fail "the named folder did not get the default setup.txt"
-desktop_pass "XDG_CONFIG_HOME is honoured; a named folder without setup.txt gets the defaults ($(cat "$tmp/out.txt"))"
+pass "XDG_CONFIG_HOME is honoured; a named folder without setup.txt gets the defaults ($(cat "$tmp/out.txt"))"
 [ ! -e "$folder" ] || desktop_fail "starts with XDG_CONFIG_HOME or a named folder made $folder"
 
 desktop_start_x $SCREEN_W $SCREEN_H
@@ -100,16 +100,16 @@ play() {
   xdotool key Escape
   desktop_wait_exit "$game_pid" 10 || desktop_fail "$name: still running 10 s after Escape"
   [ "$desktop_status" -eq 0 ] || desktop_fail "$name: Escape ended the game with exit code $desktop_status"
-  desktop_pass "$name: window class $wm_class, player $colour at the centre, Escape exit 0"
+  pass "$name: window class $wm_class, player $colour at the centre, Escape exit 0"
 }
 
 play first_start PLAYER_GREY "first start"
 cmp -s "$folder/setup.txt" "$defaults" || desktop_fail "the first start left no default setup.txt in $folder"
-desktop_pass "first start made $folder with the default setup.txt"
+pass "first start made $folder with the default setup.txt"
 
 # A world of one cell and no creature: no enemy, so a red player from the first frame.
 printf '1\n1\n3\n0\n10\n' >"$folder/setup.txt"
 cp "$folder/setup.txt" "$tmp/edited.txt"
 play edited_start PLAYER_RED "second start, edited setup.txt"
 cmp -s "$folder/setup.txt" "$tmp/edited.txt" || desktop_fail "the second start changed the edited setup.txt"
-desktop_pass "the edited setup.txt was played and kept"
+pass "the edited setup.txt was played and kept"

@@ -11,9 +11,9 @@ set -uo pipefail
 # A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
 unset CDPATH
 source_dir=$(cd -- "${1:?usage: build_root_test.sh SOURCE_DIR}" && pwd -P)
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvale-build-root.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-tmp=$(cd -- "$tmp" && pwd -P)
+# shellcheck source=tests/support/check.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/../support/check.sh"
+check_begin build-root
 
 # Two levels of folders above the checkout, so that the folders holding it are in here too.
 checkout=$tmp/up/src/quorvale
@@ -27,11 +27,6 @@ printf '#!/bin/sh\nexit 0\n' >"$tmp/bin/dpkg-buildflags"
 printf '#!/bin/sh\necho reached >"%s/reached"\nexit 42\n' "$tmp" >"$tmp/bin/cmake"
 chmod +x "$tmp/bin/"*
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 # guard refuse|accept ROOT WHAT: the guard alone, which only reads.
 guard() {
@@ -41,11 +36,11 @@ guard() {
   status=$?
   if [ "$1" = refuse ]; then
     if [ $status -eq 2 ] && [[ $output =~ [^[:space:]] ]] && [[ $output != *$'\n'* ]]; then
-      echo "ok    refused $3 ($2): $output"
+      pass "refused $3 ($2): $output"
       return
     fi
   elif [ $status -eq 0 ] && [ "$output" = "$(realpath -m -- "$2")" ]; then
-    echo "ok    accepted $3 ($2)"
+    pass "accepted $3 ($2)"
     return
   fi
   fail "expected the guard to $1 $3 ($2): exit $status, said: $output"
@@ -81,11 +76,11 @@ run() {
   status=$?
   if [ "$1" = refuse ]; then
     if [ $status -eq 2 ] && [ ! -e "$tmp/reached" ] && [[ $output =~ [^[:space:]] ]] && [[ $output != *$'\n'* ]]; then
-      echo "ok    $2 refused $5 ($4): $output"
+      pass "$2 refused $5 ($4): $output"
       return
     fi
   elif [ $status -eq 42 ] && [ -e "$tmp/reached" ]; then
-    echo "ok    $2 accepted $5 ($4)"
+    pass "$2 accepted $5 ($4)"
     return
   fi
   fail "expected $2 to $1 $5 ($4): exit $status, reached the first build step: $([ -e "$tmp/reached" ] && echo yes || echo no), said: $output"
@@ -112,10 +107,9 @@ run refuse release.sh QUORVALE_PACKAGE_BUILD_ROOT "$sources" "a source folder"
 run accept release.sh QUORVALE_BUILD_ROOT "$tmp/out" "the new name, beside the old one naming a source folder" \
   QUORVALE_PACKAGE_BUILD_ROOT="$sources"
 if [ "$(cd -- "$sources" && find . | sort)" = "$before" ]; then
-  echo "ok    the source folder the scripts refused is as it was"
+  pass "the source folder the scripts refused is as it was"
 else
   fail "the refused source folder changed: $(diff <(echo "$before") <(cd -- "$sources" && find . | sort))"
 fi
 
-[ $failures -eq 0 ] || exit 1
-echo "passed: build roots"
+check_end "build roots"

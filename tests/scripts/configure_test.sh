@@ -11,8 +11,9 @@ unset CDPATH
 root=$(cd -- "${1:?usage: configure_test.sh SOURCE_DIR CMAKE}" && pwd -P)
 cmake=$(command -v "${2:?usage: configure_test.sh SOURCE_DIR CMAKE}")
 ctest=$(dirname -- "$cmake")/ctest
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvale-configure.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
+# shellcheck source=tests/support/check.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/../support/check.sh"
+check_begin configure
 tree=$tmp/tree
 
 hide_all=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
@@ -20,17 +21,12 @@ hide_all=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_ben
 show_all=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=OFF
   -DCMAKE_DISABLE_FIND_PACKAGE_X11=OFF -DCMAKE_DISABLE_FIND_PACKAGE_PNG=OFF)
 defaults=(-DQUORVALE_TESTS=AUTO -DQUORVALE_BENCHMARKS=AUTO -DQUORVALE_REPLAY=AUTO -DQUORVALE_WINDOWS_BUILD_DIR=)
-x11_line="Left out the tests that play on X (desktop, release_staged_play): X11, Xfixes not found (Debian packages libx11-dev libxfixes-dev)"
+x11_line="Left out the tests that play on X (desktop, wine, release_staged_play): X11, Xfixes not found (Debian packages libx11-dev libxfixes-dev)"
 
-failures=0
-fail() {
-  echo "FAIL: $case: $*" >&2
-  failures=$((failures + 1))
-}
 
 # configure CASE ok|fails ARGUMENT...: one configure of the tree; its output is in $output.
 configure() {
-  case=$1
+  check_case=$1
   local want=$2 status
   shift 2
   output=$("$cmake" -S "$root" -B "$tree" "${defaults[@]}" "$@" 2>&1)
@@ -112,7 +108,7 @@ says "Cannot build the tests: GoogleTest not found (Debian package libgtest-dev)
 
 configure "the tests asked for without X11" fails "${show_all[@]}" -DQUORVALE_TESTS=ON \
   -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON
-says "Cannot build the tests that play on X (desktop, release_staged_play): X11, Xfixes not found (Debian packages libx11-dev libxfixes-dev)"
+says "Cannot build the tests that play on X (desktop, wine, release_staged_play): X11, Xfixes not found (Debian packages libx11-dev libxfixes-dev)"
 
 configure "a Windows build to test without X11" fails "${show_all[@]}" -DQUORVALE_WINDOWS_BUILD_DIR="$tmp/windows" \
   -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON
@@ -143,5 +139,4 @@ targets quorvale quorvale-world
 no_targets quorvale_headless quorvale-replay
 tests test_command_build_root
 
-[ $failures -eq 0 ] || exit 1
-echo "passed: configure with libraries missing"
+check_end "configure with libraries missing"

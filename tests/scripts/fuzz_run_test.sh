@@ -7,8 +7,9 @@ set -uo pipefail
 # A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
 unset CDPATH
 source_dir=$(cd -- "${1:?usage: fuzz_run_test.sh SOURCE_DIR}" && pwd -P)
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvale-fuzz-run.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
+# shellcheck source=tests/support/check.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/../support/check.sh"
+check_begin fuzz-run
 
 # The target: with FAKE_CRASH set, its bytes become a crash input and the run fails.
 cat >"$tmp/target" <<'TARGET'
@@ -23,11 +24,6 @@ exit 1
 TARGET
 chmod +x "$tmp/target"
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 keep=$tmp/kept
 crash=$'X_SIZE=3\n\001\377'
@@ -35,7 +31,7 @@ output=$(FAKE_CRASH=$crash bash "$source_dir/fuzz/run.sh" "$tmp/target" 1 "$keep
 status=$?
 if [ $status -eq 1 ] && [ "$(cat "$keep/crash-0123abcd")" = "$crash" ] &&
   [[ $output == *"kept in $keep/crash-0123abcd"* ]]; then
-  echo "ok    a failing run kept its input in $keep/crash-0123abcd and said so"
+  pass "a failing run kept its input in $keep/crash-0123abcd and said so"
 else
   fail "a failing run: exit $status, kept: $(ls -A "$keep" 2>&1), said: $output"
 fi
@@ -44,10 +40,9 @@ echo mine >"$keep/notes.txt"
 output=$(bash "$source_dir/fuzz/run.sh" "$tmp/target" 1 "$keep" 2>&1)
 status=$?
 if [ $status -eq 0 ] && [ ! -e "$keep/crash-0123abcd" ] && [ -f "$keep/notes.txt" ]; then
-  echo "ok    a passing run removed the earlier run's input and left the folder's other files"
+  pass "a passing run removed the earlier run's input and left the folder's other files"
 else
   fail "a passing run after a failing one: exit $status, the folder holds: $(ls -A "$keep" 2>&1), said: $output"
 fi
 
-[ $failures -eq 0 ] || exit 1
-echo "passed: fuzz runner"
+check_end "fuzz runner"

@@ -13,8 +13,9 @@ set -uo pipefail
 # A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
 unset CDPATH
 source_dir=$(cd -- "${1:?usage: install_test.sh SOURCE_DIR}" && pwd -P)
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvale-install.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
+# shellcheck source=tests/support/check.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/../support/check.sh"
+check_begin install
 # A copy of the scripts that nobody can read, wherever the checkout is.
 chmod 755 "$tmp"
 mkdir -p "$tmp/tree" "$tmp/system" "$tmp/debian" "$tmp/sudo" "$tmp/record"
@@ -52,7 +53,6 @@ exit 1
 EOF
 chmod 755 "$tmp/debian/dpkg-query" "$tmp/debian/apt-get" "$tmp/sudo/sudo" "$tmp/system/cmake"
 
-failures=0
 # run USER PATH_PARTS INSTALLED SUDO NO_INSTALL COMMAND...: runs COMMAND in the copy as root or as
 # nobody, in a session without a terminal, with the stand-ins named by PATH_PARTS (debian, sudo).
 run() {
@@ -90,15 +90,14 @@ expect() {
     held=yes
   fi
   if [ "$status" -eq "$2" ] && [ "$calls" = "$3" ] && [ $held = yes ]; then
-    echo "ok    $1"
+    pass "$1"
   else
-    echo "FAIL: $1: exit $status (expected $2); calls:"
+    fail "$1: exit $status (expected $2); calls:"
     indent <<<"$calls"
     echo "      expected calls:"
     indent <<<"$3"
     echo "      output (expected $([ "${5:-}" = exact ] && echo "to be exactly" || echo "to hold") '$4'):"
     indent <"$tmp/out"
-    failures=$((failures + 1))
   fi
 }
 
@@ -127,8 +126,7 @@ for refusal in "no sudo|debian|" "sudo not allowed, no terminal|debian sudo|sudo
   status=$?
   expect "$what: play.sh ends with the same message, before its build" 1 "$calls" "$play_message" exact
   if [ -e "$tmp/record/game" ]; then
-    echo "FAIL: $what: play.sh made its build folder"
-    failures=$((failures + 1))
+    fail "$what: play.sh made its build folder"
   fi
 done
 
@@ -162,8 +160,4 @@ status=$?
 expect "no dpkg-query, the configure failed: the packages named again, exit 1" 1 "" \
   "apt-get install --no-install-recommends cmake libsdl2-dev libpng-dev"
 
-if [ $failures -gt 0 ]; then
-  echo "$failures of the install cases failed"
-  exit 1
-fi
-echo "every install case passed"
+check_end "the install cases"

@@ -9,8 +9,9 @@ set -uo pipefail
 # A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
 unset CDPATH
 source_dir=$(cd -- "${1:?usage: no_install_test.sh SOURCE_DIR}" && pwd -P)
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvale-no-install.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
+# shellcheck source=tests/support/check.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/../support/check.sh"
+check_begin no-install
 
 if [ "${QUORVALE_NO_INSTALL:-}" != 1 ]; then
   echo "FAIL: this test's environment has no QUORVALE_NO_INSTALL=1 ('${QUORVALE_NO_INSTALL:-}'), so a test may install packages" >&2
@@ -27,7 +28,6 @@ for tool in sudo:0 apt-get:0 cmake:42 emcmake:42; do
 done
 chmod +x "$tmp/bin/"*
 
-failures=0
 # expect_stop PACKAGE SCRIPT ARGUMENT...: the script fails naming PACKAGE, having called none of the
 # stand-ins.
 expect_stop() {
@@ -39,10 +39,9 @@ expect_stop() {
     timeout 60 bash "$checkout/scripts/$1" "${@:2}" 2>&1)
   status=$?
   if [ $status -ne 0 ] && [ ! -e "$tmp/called" ] && [[ $output == *"$package"* ]]; then
-    echo "ok    $*: stopped ($status) naming what is missing: ${output:0:100}..."
+    pass "$*: stopped ($status) naming what is missing: ${output:0:100}..."
   else
-    echo "FAIL: $*: exit $status, called: $(cat "$tmp/called" 2>/dev/null || echo nothing), said: $output" >&2
-    failures=$((failures + 1))
+    fail "$*: exit $status, called: $(cat "$tmp/called" 2>/dev/null || echo nothing), said: $output"
   fi
 }
 
@@ -51,5 +50,4 @@ expect_stop emscripten web.sh --build
 expect_stop g++-mingw-w64-x86-64-posix release.sh
 expect_stop xvfb test.sh
 
-[ $failures -eq 0 ] || exit 1
-echo "passed: no script installs under QUORVALE_NO_INSTALL=1"
+check_end "no script installs under QUORVALE_NO_INSTALL=1"

@@ -9,9 +9,11 @@ set -uo pipefail
 # The cases set their own.
 unset CDPATH
 source_dir=$(cd -- "${1:?usage: play_test.sh SOURCE_DIR}" && pwd -P)
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvale-play.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-tmp=$(cd -- "$tmp" && pwd)
+# shellcheck source=tests/support/check.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/../support/check.sh"
+check_begin play
+# A failure shows what the case printed.
+check_shown=$tmp/out
 tree="$tmp/a#b/quorvale"
 mkdir -p "$tree" "$tmp/stand-ins" "$tmp/record" "$tmp/home" "$tmp/player/mine" "$tmp/player/-P" "$tmp/player/-"
 tar -C "$source_dir" --exclude=./build --exclude=./dist --exclude=./.git -cf - . | tar -xf - -C "$tree" ||
@@ -32,12 +34,6 @@ chmod 755 "$tmp/stand-ins/cmake" "$tmp/stand-ins/dpkg-query"
 # Readable and writable by nobody, wherever the checkout is.
 chmod -R a+rwX "$tmp"
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  sed 's/^/        /' "$tmp/out"
-  failures=$((failures + 1))
-}
 
 # play AS FOLDER CDPATH ARGUMENTS...: play.sh run in FOLDER by AS (me, or nobody), with CDPATH set to
 # CDPATH when it is not empty; sets status.
@@ -56,7 +52,7 @@ expect_played() {
   local played
   played=$(cat "$tmp/record/played" 2>/dev/null)
   if [ "$status" -eq 0 ] && [ "$played" = "$2" ]; then
-    echo "ok    $1: the game started in $played"
+    pass "$1: the game started in $played"
   else
     fail "$1: exit $status, the game started in '${played:-nowhere}', not in $2"
   fi
@@ -83,15 +79,11 @@ else
     output=$(cat "$tmp/out")
     if [ "$status" -eq 1 ] && [[ $output == *"$tree/build/game"*"belongs to root"*"Remove it"* ]] &&
       [[ $output != *"ermission denied"* ]] && [ ! -e "$tmp/record/played" ]; then
-      echo "ok    $left left by root, played by nobody: $(head -n 1 "$tmp/out")"
+      pass "$left left by root, played by nobody: $(head -n 1 "$tmp/out")"
     else
       fail "$left left by root, played by nobody: exit $status"
     fi
   done
 fi
 
-if [ $failures -gt 0 ]; then
-  echo "$failures of the play cases failed"
-  exit 1
-fi
-echo "every play case passed"
+check_end "the play cases"

@@ -7,10 +7,11 @@
 # script's scenario_* functions.
 # Its results (desktop_status, desktop_xterm, desktop_game_dir, desktop_game_pid) are read by the
 # scripts that source it.
+# Its passes are the shell tests' (tests/support/check.sh); desktop_fail also ends the run.
 # shellcheck shell=bash disable=SC2034
 
-# A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
-unset CDPATH
+# shellcheck source=tests/support/check.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/check.sh"
 
 # The window's title and class, read from the header the shells are built with.
 desktop_window_name() {
@@ -156,8 +157,6 @@ desktop_log() { desktop_logs+=("$1"); }
 # with a newline is one line too).
 one_line() { [[ $1 =~ [^[:space:]] ]] && [[ $1 != *$'\n'* ]]; }
 one_line_file() { [ "$(wc -l <"$1")" -eq 1 ] && grep -q '[^[:space:]]' "$1"; }
-
-desktop_pass() { echo "ok    $*"; }
 
 # Prints why, the logs and the last screenshot's name, and ends the run with 1. The last screenshot is
 # kept beside the test's build output as NAME-failure.ppm.
@@ -376,7 +375,7 @@ desktop_expect_moves() {
   desktop_key_down "$3"
   moved=$(desktop_wait_shift "$1" "$2" 20) || desktop_fail "$4: holding $3 did not move the world from $1 within 20 s"
   desktop_key_up
-  desktop_pass "$4: holding $3 moves the world again ($moved pixels)"
+  pass "$4: holding $3 moves the world again ($moved pixels)"
 }
 
 # desktop_game_folder NAME [SETTINGS...]: $desktop_game_dir, a folder NAME whose setup.txt holds the
@@ -417,7 +416,7 @@ desktop_launch() {
 desktop_expect_frame() {
   desktop_wait_frame "$1" "$desktop_game_dir/world.txt" "$2" "$3" "${4:-30}" "$desktop_game_pid" ||
     desktop_fail "no frame with the camera at ($2, $3) within ${4:-30} s: $(cat "$desktop_tmp/$1.txt")"
-  desktop_pass "$1: $(tail -n 1 "$desktop_tmp/$1.txt")"
+  pass "$1: $(tail -n 1 "$desktop_tmp/$1.txt")"
 }
 
 # desktop_expect_not_frame SHOT CAMX CAMY WHAT: screenshot SHOT is not the frame with the camera
@@ -440,7 +439,7 @@ desktop_expect_exit() {
   if desktop_crash_report >/dev/null; then
     desktop_fail "the game crashed after $3: $(desktop_crash_report)"
   fi
-  desktop_pass "$3 ended the game with exit code $2"
+  pass "$3 ended the game with exit code $2"
 }
 
 # desktop_shot_settled NAME: a screenshot NAME once the game shows what its last input asked for: two
@@ -478,7 +477,7 @@ desktop_release_scenario() {
   sleep 1
   desktop_shot released_later
   desktop_expect_still released released_later "after $3 was let go short of the wall"
-  desktop_pass "$3 let go short of the wall (the world had moved $moved pixels): the world stopped"
+  pass "$3 let go short of the wall (the world had moved $moved pixels): the world stopped"
   desktop_key_down "$3"
   desktop_expect_frame at_wall "$2" 0 "$4"
   desktop_key_up
@@ -509,12 +508,12 @@ desktop_focus_scenario() {
   sleep 1
   desktop_shot away_later
   desktop_expect_still away away_later "with the focus on the xterm"
-  desktop_pass "D held while the focus left, let go in the xterm: the world stopped short of the wall ($moved pixels on)"
+  pass "D held while the focus left, let go in the xterm: the world stopped short of the wall ($moved pixels on)"
   desktop_focus "$window"
   sleep 1
   desktop_shot back
   desktop_expect_still away back "after the focus came back"
-  desktop_pass "after the focus came back the world stays still"
+  pass "after the focus came back the world stays still"
   desktop_expect_moves back moving_again d "with the focus back"
   xdotool key Escape
   desktop_expect_exit "$3" 0 Escape

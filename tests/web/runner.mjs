@@ -33,7 +33,7 @@ export const expect = (condition, message) => {
 // Runs the scenario process.argv[2] names and ends the process: exit code 0 passed, 1 failed, 2 a
 // wrong command line. usage: the arguments after the script's name, for the message; args: how many it
 // needs; benchmarks: scenarios that judge nothing, left out of `list`. The budget is
-// QUORVALE_WEB_SECONDS (150 s by default).
+// QUORVALE_TEST_SECONDS, the budget quorvale_test hands it (150 s by default).
 async function undo() {
   for (const cleanup of [...cleanups].reverse()) {
     try { await cleanup(); } catch { /* already gone */ }
@@ -54,7 +54,7 @@ async function run(scenarios, { usage = 'SCENARIO', args = 1, benchmarks = [] } 
     console.error(`usage: node ${path.basename(process.argv[1])} ${usage} | list, with SCENARIO one of ${Object.keys(scenarios).join('|')}`);
     return 2;
   }
-  const budget = Number(process.env.QUORVALE_WEB_SECONDS || 150) * 1000;
+  const budget = Number(process.env.QUORVALE_TEST_SECONDS || 150) * 1000;
   let timer;
   let outOfTime = false;
   const running = scenarios[scenario]();

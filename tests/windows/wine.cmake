@@ -5,7 +5,7 @@
 set(windows_build ${QUORVALE_WINDOWS_BUILD_DIR})
 set(windows_tests ${CMAKE_CURRENT_LIST_DIR})
 
-quorvale_test(wine_build LABEL wine TIMEOUT 900
+quorvale_test(wine_build LABEL wine BUDGET 900
   COMMAND ${CMAKE_COMMAND} --build ${windows_build}
   PROPERTIES FIXTURES_SETUP wine_build)
 
@@ -20,7 +20,7 @@ set(play_env
 quorvale_scenarios(scenarios ${windows_tests}/wine_play.sh)
 # Preparing a prefix took up to 2 minutes of a scenario's time on a busy machine, so each has 7 in all.
 foreach(scenario ${scenarios})
-  quorvale_test(wine_${scenario} LABEL wine TIMEOUT 480 ENVIRONMENT ${play_env} QUORVALE_WINE_SECONDS=420
+  quorvale_test(wine_${scenario} LABEL wine BUDGET 420 ENVIRONMENT ${play_env}
     COMMAND bash ${windows_tests}/wine_play.sh ${scenario}
     PROPERTIES FIXTURES_REQUIRED wine_build RESOURCE_LOCK wine)
 endforeach()
@@ -29,18 +29,17 @@ endforeach()
 set_tests_properties(wine_pace wine_openbox_minimised PROPERTIES RUN_SERIAL TRUE)
 
 # On an X server without GLX the game reports the missing pixel format in a message box and exits with 1.
-quorvale_test(wine_no_glx LABEL wine TIMEOUT 300
+quorvale_test(wine_no_glx LABEL wine BUDGET 240 ENVIRONMENT ${play_env}
   COMMAND bash ${windows_tests}/wine_no_glx.sh
   PROPERTIES FIXTURES_REQUIRED wine_build RESOURCE_LOCK wine)
-set_tests_properties(wine_no_glx PROPERTIES ENVIRONMENT "${play_env}")
 
 # The game needs no DLL beyond those every Windows system has (tests/release checks the ZIP).
-quorvale_test(windows_imports LABEL wine TIMEOUT 120
+quorvale_test(windows_imports LABEL wine BUDGET 120
   COMMAND bash ${windows_tests}/check_imports.sh ${windows_build}/platform/quorvale.exe
   PROPERTIES FIXTURES_REQUIRED wine_build)
 
 # The Windows world printer under Wine prints the world the Linux one does, settings by settings.
-quorvale_test(wine_same_world LABEL wine TIMEOUT 480 ENVIRONMENT QUORVALE_SAME_WORLD_SECONDS=420
+quorvale_test(wine_same_world LABEL wine BUDGET 420
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/world/same_world.sh wine $<TARGET_FILE:quorvale-world>
           ${windows_build}/tools/quorvale-world.exe
   PROPERTIES FIXTURES_REQUIRED wine_build RESOURCE_LOCK wine)

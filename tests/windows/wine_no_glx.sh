@@ -16,7 +16,7 @@ done
 
 # shellcheck source=tests/support/desktop.sh
 source "$(dirname -- "${BASH_SOURCE[0]}")/../support/desktop.sh"
-desktop_begin wine-no_glx "$QUORVALE_X11_PROBE" "${QUORVALE_WINE_SECONDS:-240}"
+desktop_begin wine-no_glx "$QUORVALE_X11_PROBE" "${QUORVALE_TEST_SECONDS:-240}"
 started=$SECONDS
 
 SCREEN_WIDTH=1280
@@ -28,7 +28,7 @@ extensions=$(xdpyinfo -queryExtensions) || desktop_fail "xdpyinfo cannot read th
 if grep -qw GLX <<<"$extensions"; then
   desktop_fail "the X server on $DISPLAY still offers GLX"
 fi
-desktop_pass "the X server on $DISPLAY has no GLX extension"
+pass "the X server on $DISPLAY has no GLX extension"
 
 desktop_wine_prefix "$desktop_tmp/prefix"
 export WINEDEBUG=-all
@@ -58,7 +58,7 @@ done
 text=$(sed -n 's/^text //p' "$dir/box.txt")
 grep -q '^text The game could not start: choosing an OpenGL pixel format failed\.' "$dir/box.txt" ||
   desktop_fail "the message box does not name the pixel format: $(cat "$dir/box.txt")"
-desktop_pass "a message box titled '$QUORVALE_WINDOW_TITLE' says: $text"
+pass "a message box titled '$QUORVALE_WINDOW_TITLE' says: $text"
 grep -q '^engine window none$' "$dir/box.txt" ||
   desktop_fail "the game's window of class $QUORVALE_WINDOW_CLASS is still there beside the box"
 
@@ -71,7 +71,7 @@ read -r x y width height _ < <("$QUORVALE_X11_PROBE" geometry "${windows[0]}") |
 if [ "$width" -ge $SCREEN_WIDTH ] || [ "$height" -ge $SCREEN_HEIGHT ]; then
   desktop_fail "the window titled '$QUORVALE_WINDOW_TITLE' is ${width}x$height, not a message box"
 fi
-desktop_pass "the game's window is gone: the box (${width}x$height at $x, $y) is the only window titled as the game"
+pass "the game's window is gone: the box (${width}x$height at $x, $y) is the only window titled as the game"
 
 # Without a window manager the keyboard follows the pointer, so resting it on the box both shows
 # the cursor the box has and gives it the Enter.
@@ -83,7 +83,7 @@ until cursor=$("$QUORVALE_X11_PROBE" cursor) && [ "$cursor" = visible ]; do
   [ $SECONDS -lt $deadline ] || desktop_fail "the cursor is $cursor over the message box after 10 s"
   sleep 0.2
 done
-desktop_pass "the cursor is visible over the box"
+pass "the cursor is visible over the box"
 
 kill -0 "$game_pid" 2>/dev/null || desktop_fail "the game ended before Enter was pressed"
 xdotool key Return || desktop_fail "xdotool cannot press Enter"
@@ -92,5 +92,5 @@ if grep -iE 'unhandled|exception|page fault' "$dir/game.log"; then
   desktop_fail "the game crashed"
 fi
 [ "$desktop_status" -eq 1 ] || desktop_fail "Enter on the message box ended the game with exit code $desktop_status, not 1"
-desktop_pass "Enter on the message box ended the game with exit code 1"
+pass "Enter on the message box ended the game with exit code 1"
 echo "passed: no_glx (Wine run took $((SECONDS - started)) s)"

@@ -101,7 +101,7 @@ check_window() {
     sleep 0.5
     wine "$QUORVALE_ENGINE_WINDOW_EXE" info 2>/dev/null | tr -d '\r' >"$desktop_game_dir/window.txt"
   done
-  desktop_pass "window of class $QUORVALE_WINDOW_CLASS covers the screen: $summary"
+  pass "window of class $QUORVALE_WINDOW_CLASS covers the screen: $summary"
 }
 
 # The game's processor time in clock ticks (llvmpipe's threads included), and the nanoseconds its
@@ -131,7 +131,7 @@ scenario_wndproc() {
   if [ $status -ne 0 ] || ! grep -q '^0 failed' "$desktop_game_dir/test.txt"; then
     desktop_fail "wndproc_test.exe exit code $status"
   fi
-  desktop_pass "WndProc table and WGL context (wndproc_test.exe exit code 0)"
+  pass "WndProc table and WGL context (wndproc_test.exe exit code 0)"
 }
 
 # Under a Wine virtual desktop: the window covers the screen and the first frame matches the world;
@@ -181,7 +181,7 @@ scenario_lost() {
   if desktop_crash_report >/dev/null; then
     desktop_fail "the game crashed: $(desktop_crash_report)"
   fi
-  desktop_pass "meeting the stronger enemy ended the game by itself (exit code $desktop_status, the wParam of the last message)"
+  pass "meeting the stronger enemy ended the game by itself (exit code $desktop_status, the wParam of the last message)"
 }
 
 # Under openbox, without Wine's virtual desktop: D held while an xterm takes the focus and let go
@@ -256,7 +256,7 @@ scenario_pace() {
   [ "$share" -lt 40 ] || desktop_fail "the game used $share % of one core while walking"
   [ "$runnable" -lt 80 ] ||
     desktop_fail "the game's main thread was running or ready to run $runnable % of the time: it does not sleep between frames"
-  desktop_pass "230 game frames in $earliest to $latest ms, $share % of one core, main thread runnable $runnable % of the time"
+  pass "230 game frames in $earliest to $latest ms, $share % of one core, main thread runnable $runnable % of the time"
   xdotool key Escape
   desktop_expect_exit 20 0 Escape
 }
@@ -289,7 +289,7 @@ scenario_openbox_minimised() {
   # Under 10 % of one core.
   [ $(((after - before) * 10)) -lt $((3 * ticks_per_second)) ] ||
     desktop_fail "the minimised game used $((after - before)) ticks of processor time in 3 s"
-  desktop_pass "minimised: $((after - before)) ticks in 3 s"
+  pass "minimised: $((after - before)) ticks in 3 s"
 
   desktop_focus "$window"
   desktop_expect_frame restored 0 0 20
@@ -344,7 +344,7 @@ scenario_pads_table() {
     rm "$desktop_game_dir/$name.dll" "$desktop_game_dir/pads.txt"
     missing=${missing:+$missing,}$name
   done
-  desktop_pass "pad table with the stand-in as each of XInput's three names (xinput_pads_test.exe exit code 0)"
+  pass "pad table with the stand-in as each of XInput's three names (xinput_pads_test.exe exit code 0)"
 }
 
 # The game with a pad of the stand-in in slot 1: the d-pad's right held moves the world, and let go
@@ -371,7 +371,7 @@ scenario_pads_play() {
   sleep 1
   desktop_shot released_later
   desktop_expect_still released released_later "after the d-pad was let go short of the wall"
-  desktop_pass "the d-pad's right moved the world $moved pixels, and let go it stopped"
+  pass "the d-pad's right moved the world $moved pixels, and let go it stopped"
   # A key pressed and let go first (space does nothing in the game): an exit code taken from the last
   # message, not from the quit request, would be its code.
   xdotool key space
@@ -398,4 +398,4 @@ scenario_pads_none() {
   desktop_expect_exit 20 0 Escape
 }
 
-desktop_main wine "${QUORVALE_X11_PROBE:-}" "${QUORVALE_WINE_SECONDS:-240}" "$scenario"
+desktop_main wine "${QUORVALE_X11_PROBE:-}" "${QUORVALE_TEST_SECONDS:-240}" "$scenario"

@@ -48,7 +48,7 @@ compare_worlds() {
       desktop_fail "$name ($(head -n 1 "$desktop_game_dir/linux.txt")): the $platform world differs from the Linux one:
 $(diff "$desktop_game_dir/linux.txt" "$desktop_game_dir/world.txt" | head -n 12)"
     fi
-    desktop_pass "$name: $(head -n 2 "$desktop_game_dir/linux.txt" | tr '\n' ' ')$(grep -c '^creature ' "$desktop_game_dir/linux.txt") creatures, $(grep -c '^row ' "$desktop_game_dir/linux.txt") rows alike"
+    pass "$name: $(head -n 2 "$desktop_game_dir/linux.txt" | tr '\n' ' ')$(grep -c '^creature ' "$desktop_game_dir/linux.txt") creatures, $(grep -c '^row ' "$desktop_game_dir/linux.txt") rows alike"
   done
 }
 
@@ -78,4 +78,4 @@ if [ "$platform" != list ]; then
   linux_world=$(realpath "$linux_world")
   other_world=$(realpath "$other_world")
 fi
-desktop_main same-world "" "${QUORVALE_SAME_WORLD_SECONDS:-400}" "$platform"
+desktop_main same-world "" "${QUORVALE_TEST_SECONDS:-400}" "$platform"
