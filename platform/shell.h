@@ -11,12 +11,12 @@
 //    same settings give the same world on Windows, Linux and in the browser; a driver or library
 //    may draw from rand as it likes.
 // 3. Keys. The key table `keys` is kept by Windows virtual-key code (world/keys.h), and every shell
-//    presses keys one way, through ShellHoldKey with the keyboard's source: a key-down holds its
-//    entry, a key-up lets go of it, auto-repeat holds it again. Codes outside the table are dropped;
-//    the Windows shell checks its WPARAM before it becomes ShellHoldKey's int, so that no 64-bit
-//    code wraps into the table. Code 0 names no key: the SDL and browser mappings give it for keys
-//    without a Windows code and skip it; Windows delivers real codes only and keeps the whole range
-//    0 to 255.
+//    presses keys one way, through ShellHoldKey (platform/shell_keys.h) with the keyboard's source:
+//    a key-down holds its entry, a key-up lets go of it, auto-repeat holds it again. Codes outside
+//    the table are dropped; the Windows shell checks its WPARAM before it becomes ShellHoldKey's int,
+//    so that no 64-bit code wraps into the table. Code 0 names no key: the SDL and browser mappings
+//    give it for keys without a Windows code and skip it; Windows delivers real codes only and keeps
+//    the whole range 0 to 255.
 // 4. Focus. When the window loses the keyboard, every key is released (ShellReleaseAllKeys): the
 //    key-up of a key let go elsewhere never reaches the game, and the player would walk on alone.
 //    What a finger or a gamepad holds is released with the rest.
@@ -45,98 +45,11 @@
 //    shell releases the context and the window in the reverse order of their creation.
 #pragma once
 
-#include <cstring>
-
-#include "world/keys.h"
-#include "world/world.h"
-
 // The pixel format every shell asks for: double-buffered RGBA with 8 bits a colour channel (24
 // colour bits, no alpha) and a 16-bit depth buffer.
 constexpr int SHELL_CHANNEL_BITS = 8;
 constexpr int SHELL_COLOUR_BITS = 3 * SHELL_CHANNEL_BITS;
 constexpr int SHELL_DEPTH_BITS = 16;
-
-constexpr int SHELL_KEY_COUNT = static_cast<int>(sizeof keys / sizeof keys[0]);
-
-// Who holds each key: one bit a source, the keyboard, a finger on the picture, or one of the
-// gamepads. A key is down while any source holds it, so that letting go on one never releases what
-// another still holds. Each pad is a source of its own, in one of SHELL_PAD_COUNT slots; a pad that
-// finds every slot taken steers once a slot frees (a pad unplugged).
-constexpr int SHELL_KEYBOARD = 0;
-constexpr int SHELL_FINGER = 1;
-constexpr int SHELL_FIRST_PAD = 2;
-constexpr int SHELL_PAD_COUNT = 8;
-constexpr int SHELL_SOURCE_COUNT = SHELL_FIRST_PAD + SHELL_PAD_COUNT;
-inline unsigned short keyHolders[SHELL_KEY_COUNT];
-
-// The directions a finger or a pad steers in, as bits; the page's script uses the same values. Each
-// presses the movement key of the keyboard's W A S D, so every rule treats them alike; a diagonal
-// holds two, and right and left together hold both, as two keys held on the keyboard would.
-constexpr unsigned SHELL_RIGHT = 1;
-constexpr unsigned SHELL_LEFT = 2;
-constexpr unsigned SHELL_UP = 4;
-constexpr unsigned SHELL_DOWN = 8;
-constexpr int SHELL_DIRECTION_KEYS[] = {KEY_D, KEY_A, KEY_W, KEY_S}; // in the order of the bits
-
-// The directions each source held when every key was released, which it must let go of before they
-// steer again: a pad or a finger is read as a state, not as presses, and a direction held through the
-// focus loss would otherwise walk on at once, where a key held through it waits for its next press.
-inline unsigned directionsWaiting[SHELL_SOURCE_COUNT];
-
-// Sets or clears one source's hold of a key; keys[code] is then whether anyone holds it. A code
-// outside the table or a source past the last changes nothing.
-inline void ShellHoldKey(int code, int source, bool down) {
-  if (code < 0 || code >= SHELL_KEY_COUNT || source < 0 || source >= SHELL_SOURCE_COUNT)
-    return;
-  const unsigned short bit = static_cast<unsigned short>(1u << source);
-  keyHolders[code] = static_cast<unsigned short>(down ? keyHolders[code] | bit : keyHolders[code] & ~bit);
-  keys[code] = keyHolders[code] != 0;
-}
-
-inline void ShellReleaseAllKeys() {
-  for (int source = SHELL_FINGER; source < SHELL_SOURCE_COUNT; ++source)
-    for (int direction = 0; direction < 4; ++direction)
-      if (keyHolders[SHELL_DIRECTION_KEYS[direction]] & (1u << source))
-        directionsWaiting[source] |= 1u << direction;
-  std::memset(keys, 0, sizeof keys);
-  std::memset(keyHolders, 0, sizeof keyHolders);
-}
-
-// Lets go of everything one source holds (a pad unplugged), and of nothing the others hold.
-inline void ShellReleaseSource(int source) {
-  for (int code = 0; code < SHELL_KEY_COUNT; ++code)
-    ShellHoldKey(code, source, false);
-  if (source >= 0 && source < SHELL_SOURCE_COUNT)
-    directionsWaiting[source] = 0;
-}
-
-// One source now holds exactly the movement keys of these directions, less those it still holds
-// from before the last release of every key.
-inline void ShellSteer(int source, unsigned directions) {
-  if (source < 0 || source >= SHELL_SOURCE_COUNT)
-    return;
-  directionsWaiting[source] &= directions;
-  for (int direction = 0; direction < 4; ++direction)
-    ShellHoldKey(SHELL_DIRECTION_KEYS[direction], source,
-                 (directions & ~directionsWaiting[source] & (1u << direction)) != 0);
-}
-
-// A gamepad's directions: its d-pad's (as direction bits), and its left stick's wherever the stick is
-// further than half of its travel from the centre along an axis (right and down positive, 1 the full
-// travel). Half the travel leaves a worn stick resting off centre, or a thumb resting on it, still.
-constexpr double SHELL_STICK_DEAD_ZONE = 0.5;
-inline unsigned ShellPadDirections(unsigned dpad, double stickRight, double stickDown) {
-  unsigned directions = dpad & (SHELL_RIGHT | SHELL_LEFT | SHELL_UP | SHELL_DOWN);
-  if (stickRight > SHELL_STICK_DEAD_ZONE)
-    directions |= SHELL_RIGHT;
-  if (stickRight < -SHELL_STICK_DEAD_ZONE)
-    directions |= SHELL_LEFT;
-  if (stickDown > SHELL_STICK_DEAD_ZONE)
-    directions |= SHELL_DOWN;
-  if (stickDown < -SHELL_STICK_DEAD_ZONE)
-    directions |= SHELL_UP;
-  return directions;
-}
 
 // The aspect EngineStart takes; a drawable without height (a window being created or minimised at
 // start) would give an infinite or undefined ratio, so it counts as square.

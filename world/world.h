@@ -98,7 +98,7 @@ extern Camera cam;
 extern const double PI;
 
 // Puts every variable above back to its start-up state, for tests and the fuzz target that run many
-// worlds in one process.
+// worlds in one process. Who holds which key is the shells' and has its own reset (ShellResetKeys).
 void ResetWorld();
 // Reads "setup.txt" from the working directory into the five settings.
 void LoadGameModules();

@@ -8,7 +8,7 @@ quorvale_warnings(quorvale_sdl_keys)
 
 # The event handling, apart from the window and the loop so that a test can feed it events.
 add_library(quorvale_sdl_events STATIC sdl/sdl_events.cpp)
-target_link_libraries(quorvale_sdl_events PUBLIC quorvale_sdl_keys quorvale_world)
+target_link_libraries(quorvale_sdl_events PUBLIC quorvale_sdl_keys quorvale_shell_keys quorvale_world)
 quorvale_warnings(quorvale_sdl_events)
 
 add_executable(quorvale sdl/sdl_main.cpp)

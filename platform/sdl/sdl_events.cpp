@@ -4,7 +4,7 @@
 #include <SDL_gamecontroller.h>
 
 #include "platform/sdl/sdl_keys.h"
-#include "platform/shell.h"
+#include "platform/shell_keys.h"
 #include "world/world.h"
 
 bool windowHidden = false;

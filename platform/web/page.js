@@ -249,7 +249,7 @@
   // of a pad's buttons and axes only by asking (and the gamepadconnected event may come late or never)
 
   // The standard mapping's d-pad buttons and its Back (Select, View) button, and the direction bits
-  // the program takes (platform/shell.h): right 1, left 2, up 4, down 8.
+  // the program takes (platform/shell_keys.h): right 1, left 2, up 4, down 8.
   var PAD_UP = 12;
   var PAD_DOWN = 13;
   var PAD_LEFT = 14;

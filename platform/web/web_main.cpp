@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "platform/pacing.h"
 #include "platform/shell.h"
+#include "platform/shell_keys.h"
 #include "webgl/web_gl.h"
 #include "world/keys.h"
 #include "world/settings.h"

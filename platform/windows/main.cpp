@@ -10,6 +10,7 @@
 #include "engine/gl.h"
 #include "platform/pacing.h"
 #include "platform/shell.h"
+#include "platform/shell_keys.h"
 #include "platform/window_names.h"
 #include "platform/windows/xinput_pads.h"
 #include "world/world.h"

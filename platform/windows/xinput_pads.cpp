@@ -1,9 +1,9 @@
-// The Windows game's gamepads: each XInput user slot is one source of platform/shell.h's key holds.
+// The Windows game's gamepads: each XInput user slot is one source of platform/shell_keys.h's key holds.
 #include "platform/windows/xinput_pads.h"
 
 #include <xinput.h>
 
-#include "platform/shell.h"
+#include "platform/shell_keys.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/sdl/sdl_events.h"
-#include "platform/shell.h"
+#include "platform/shell_keys.h"
 #include "world/keys.h"
 #include "world/world.h"
 
@@ -41,7 +41,7 @@ SDL_Event Window(Uint8 what) {
 class SdlEvents : public testing::Test {
 protected:
   void SetUp() override {
-    ShellReleaseAllKeys();
+    ShellResetKeys();
     bQuit = false;
     windowHidden = false;
   }

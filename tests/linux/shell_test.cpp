@@ -1,10 +1,11 @@
 // The helpers every shell shares: the key table's range, releasing every key, the holds of each
-// source of key presses, the pad's directions, the start aspect.
+// source of key presses and their reset, the pad's directions, the start aspect.
 #include <gtest/gtest.h>
 
 #include <limits>
 
 #include "platform/shell.h"
+#include "platform/shell_keys.h"
 #include "world/keys.h"
 
 namespace {
@@ -17,7 +18,7 @@ int HeldKeys() {
 }
 
 TEST(Shell, KeysInsideTheTableAreKeptAndOthersDropped) {
-  ShellReleaseAllKeys();
+  ShellResetKeys();
   ShellHoldKey(0, SHELL_KEYBOARD, true);
   ShellHoldKey(KEY_D, SHELL_KEYBOARD, true);
   ShellHoldKey(255, SHELL_KEYBOARD, true);
@@ -40,7 +41,7 @@ TEST(Shell, KeysInsideTheTableAreKeptAndOthersDropped) {
 }
 
 TEST(Shell, EachSourceLetsGoOfItsOwnHoldsOnly) {
-  ShellReleaseAllKeys();
+  ShellResetKeys();
   ShellHoldKey(KEY_D, SHELL_KEYBOARD, true);
   ShellSteer(SHELL_FIRST_PAD, SHELL_RIGHT | SHELL_UP);
   ShellSteer(SHELL_FIRST_PAD + 1, SHELL_UP);
@@ -76,6 +77,38 @@ TEST(Shell, EachSourceLetsGoOfItsOwnHoldsOnly) {
   EXPECT_TRUE(keys[KEY_A]);
   ShellReleaseSource(SHELL_FIRST_PAD);
   EXPECT_EQ(HeldKeys(), 0);
+}
+
+// A test, like a game starting, finds no holder left from before: neither a key held by several
+// sources at once nor a direction waiting since the last focus loss.
+TEST(Shell, ResetForgetsEveryHolderAndEveryWaitingDirection) {
+  ShellResetKeys();
+  ShellSteer(SHELL_FIRST_PAD, SHELL_LEFT);
+  ShellSteer(SHELL_FINGER, SHELL_UP);
+  ShellReleaseAllKeys(); // the pad's left and the finger's up now wait
+  ShellHoldKey(KEY_D, SHELL_KEYBOARD, true);
+  ShellSteer(SHELL_FIRST_PAD + 1, SHELL_RIGHT | SHELL_DOWN);
+  ShellHoldKey(KEY_SPACE, SHELL_FIRST_PAD + 7, true);
+  ASSERT_EQ(HeldKeys(), 3);
+
+  ShellResetKeys();
+  EXPECT_EQ(HeldKeys(), 0);
+  int holders = 0;
+  for (unsigned short holder : keyHolders)
+    holders += holder != 0 ? 1 : 0;
+  EXPECT_EQ(holders, 0);
+
+  // Held again, each steers at once, and one source's key-up lets go of it alone: the second pad's
+  // hold of D went with the reset.
+  ShellSteer(SHELL_FIRST_PAD, SHELL_LEFT);
+  ShellSteer(SHELL_FINGER, SHELL_UP);
+  EXPECT_TRUE(keys[KEY_A]);
+  EXPECT_TRUE(keys[KEY_W]);
+  ShellHoldKey(KEY_D, SHELL_KEYBOARD, true);
+  ShellHoldKey(KEY_D, SHELL_KEYBOARD, false);
+  EXPECT_FALSE(keys[KEY_D]);
+  EXPECT_EQ(HeldKeys(), 2);
+  ShellResetKeys();
 }
 
 TEST(Shell, APadSteersWithItsDpadAndItsStickPastHalfItsTravel) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/pacing.h"
-#include "platform/shell.h"
+#include "platform/shell_keys.h"
 #include "platform/windows/main.h"
 #include "world/keys.h"
 #include "world/world.h"

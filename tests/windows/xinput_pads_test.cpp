@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/shell.h"
+#include "platform/shell_keys.h"
 #include "platform/windows/main.h"
 #include "platform/windows/xinput_pads.h"
 #include "world/keys.h"
