@@ -41,7 +41,9 @@ enum SettingLine {
 // The ZOOM range follows the projection's clipping planes, which engine/engine.h holds to it.
 // platform/web/web.cmake reads the rows: one a line, the name, label, default and limits as literals
 // or as constants of world/world.h.
-constexpr SettingFacts SETTINGS[SETTING_COUNT] = {
+// inline: one table for the program, emitted only where it is used, so that a file that includes this
+// header for the limits alone needs no world variables to link.
+inline constexpr SettingFacts SETTINGS[SETTING_COUNT] = {
     // in cells
     {"X_SIZE", "Grid width", 50, RANGE_CLAMPED, 0, MAP_DIM, &X_SIZE},
     {"Y_SIZE", "Grid height", 28, RANGE_CLAMPED, 0, MAP_DIM, &Y_SIZE},
