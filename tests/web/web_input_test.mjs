@@ -242,14 +242,16 @@ async function scenarioGamepad() {
     return waitForMove(page, probe, from, what, moved);
   };
   const right = (shift) => shift.right > 5 && shift.up === 0;
-  // Back to about where the game started, with the pad's d-pad left, then down, so that the walks to
-  // the right stay on the screen's grid (a diagonal move into the grid's edge is refused whole).
+  // Back to about where the game started, with the pad's d-pad down, then left, so that the walks to
+  // the right stay on the screen's grid (a diagonal move into the grid's edge is refused whole). Down
+  // first: a busy machine lets the diagonal walk on into row 1, whose cells left of it may be wall,
+  // while row 0 is floor all the way back.
   const start = await worldAt(page, probe);
   const backHome = async () => {
-    await set(0, [PAD.LEFT]);
-    await waitForMove(page, probe, start, 'the d-pad left', (s) => s.right < 20);
     await set(0, [PAD.DOWN]);
     await waitForMove(page, probe, start, 'the d-pad down', (s) => s.up < 20);
+    await set(0, [PAD.LEFT]);
+    await waitForMove(page, probe, start, 'the d-pad left', (s) => s.right < 20);
     await set(0);
     await expectStill(page, probe, 'the d-pad let go at the start');
   };
