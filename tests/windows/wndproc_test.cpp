@@ -215,14 +215,23 @@ void CheckFrameWaits() {
   char what[160];
   for (HANDLE with : {timer, static_cast<HANDLE>(NULL)}) {
     for (double wait : waits) {
-      WPARAM ignored = 0;
-      TakeQuit(&ignored);
-      LARGE_INTEGER start;
-      LARGE_INTEGER end;
-      QueryPerformanceCounter(&start);
-      WaitForFrameOrMessage(with, wait);
-      QueryPerformanceCounter(&end);
-      const double slept = Seconds(start, end);
+      // A message ends the wait early, as it must (a window to repaint counts): each try starts with
+      // the queue handled, and one that a message cut short is made again.
+      double slept = 0;
+      for (int attempt = 0; attempt < 20; ++attempt) {
+        MSG message;
+        while (PeekMessage(&message, NULL, 0, 0, PM_REMOVE))
+          if (message.message != WM_QUIT)
+            DispatchMessage(&message);
+        LARGE_INTEGER start;
+        LARGE_INTEGER end;
+        QueryPerformanceCounter(&start);
+        WaitForFrameOrMessage(with, wait);
+        QueryPerformanceCounter(&end);
+        slept = Seconds(start, end);
+        if (slept >= 0.9 * wait || !PeekMessage(&message, NULL, 0, 0, PM_NOREMOVE))
+          break;
+      }
       std::snprintf(what, sizeof(what), "a wait of %.1f ms %s slept %.1f ms", wait * 1000,
                     with != NULL ? "on the timer" : "without a timer", slept * 1000);
       // The lower bound leaves room for two clocks' rounding; the upper one for a busy machine.
