@@ -1,6 +1,8 @@
 // Definitions of the world variables, their reset, and the two value classes.
 #include "world/world.h"
 
+#include "world/settings.h"
+
 #include <cstring>
 
 bool bQuit;
@@ -22,13 +24,16 @@ void ResetWorld() {
   bQuit = false;
   std::memset(keys, 0, sizeof keys);
   PCStrength = 0;
-  PCSpeed = 0;
   std::memset(map, 0, sizeof map);
   std::memset(entities, 0, sizeof entities);
-  X_SIZE = 0;
-  Y_SIZE = 0;
-  ZOOM = 0;
-  NUMBER_ENTITIES = 0;
+  // The settings go back to what a game that never read "setup.txt" plays with.
+  for (const SettingFacts &setting : SETTINGS) {
+    if (setting.whole != nullptr) {
+      *setting.whole = 0;
+    } else {
+      *setting.real = 0;
+    }
+  }
   NUMBER_ENEMIES = 0;
   worldRandState = 1;
   cam = Camera{};

@@ -1,9 +1,13 @@
-// The world at process start, before anything has run, and the two value classes.
+// The world at process start, before anything has run, the same world after ResetWorld, and the two
+// value classes.
 #include <gtest/gtest.h>
 
+#include "world/settings.h"
 #include "world/world.h"
 
-TEST(InitialState, EveryWorldVariableStartsAtZeroAndTheSequenceAtOne) {
+namespace {
+
+void ExpectTheStartUpState() {
   EXPECT_FALSE(bQuit);
   for (bool key : keys)
     EXPECT_FALSE(key);
@@ -29,6 +33,33 @@ TEST(InitialState, EveryWorldVariableStartsAtZeroAndTheSequenceAtOne) {
       EXPECT_EQ(cam.orientation.row[r][c], 0.0);
   }
   EXPECT_EQ(PI, 3.141592653589793);
+}
+
+} // namespace
+
+TEST(InitialState, EveryWorldVariableStartsAtZeroAndTheSequenceAtOne) { ExpectTheStartUpState(); }
+
+// Each case runs in a process of its own, so this world is dirtied from the start-up state.
+TEST(InitialState, ResetWorldPutsEveryVariableBack) {
+  bQuit = true;
+  keys['W'] = true;
+  PCStrength = 7;
+  for (const SettingFacts &setting : SETTINGS) {
+    if (setting.whole != nullptr) {
+      *setting.whole = 5;
+    } else {
+      *setting.real = 5;
+    }
+  }
+  map[MAP_DIM - 1][MAP_DIM - 1] = 1;
+  entities[MAX_ENTITIES - 1] = Entity{3, 4, 5};
+  NUMBER_ENEMIES = 9;
+  (void)WorldRand();
+  cam.position.set(1, 2, 3);
+  cam.orientation.init();
+
+  ResetWorld();
+  ExpectTheStartUpState();
 }
 
 TEST(ValueClasses, SetAndInit) {

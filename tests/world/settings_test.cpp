@@ -32,6 +32,24 @@ struct SettingsCase {
   int entities, speed;
 };
 
+// Gives the five settings 11 to 15, in the file's order, as an earlier read would have left them.
+void SetEarlierValues() {
+  ResetWorld();
+  X_SIZE = 11;
+  Y_SIZE = 12;
+  ZOOM = 13;
+  NUMBER_ENTITIES = 14;
+  PCSpeed = 15;
+}
+
+void ExpectEarlierValues(const char *what) {
+  EXPECT_EQ(X_SIZE, 11) << what;
+  EXPECT_EQ(Y_SIZE, 12) << what;
+  EXPECT_EQ(ZOOM, 13.0f) << what;
+  EXPECT_EQ(NUMBER_ENTITIES, 14) << what;
+  EXPECT_EQ(PCSpeed, 15) << what;
+}
+
 class Settings : public testing::TestWithParam<SettingsCase> {
 protected:
   void SetUp() override { ResetWorld(); }
@@ -137,18 +155,9 @@ TEST(SettingsFile, EachClampHoldsExactlyAtItsLimits) {
 
 TEST(SettingsFile, MissingFileKeepsPreviousValuesAndRereadReplacesThem) {
   TempFolder folder;
-  ResetWorld();
-  X_SIZE = 11;
-  Y_SIZE = 12;
-  ZOOM = 13;
-  NUMBER_ENTITIES = 14;
-  PCSpeed = 15;
+  SetEarlierValues();
   LoadGameModules();
-  EXPECT_EQ(X_SIZE, 11);
-  EXPECT_EQ(Y_SIZE, 12);
-  EXPECT_EQ(ZOOM, 13.0f);
-  EXPECT_EQ(NUMBER_ENTITIES, 14);
-  EXPECT_EQ(PCSpeed, 15);
+  ExpectEarlierValues("no file");
 
   folder.Write("setup.txt", "1\n2\n3\n4\n5\n");
   LoadGameModules();
@@ -181,20 +190,11 @@ TEST(SettingsFile, OnlyARegularFileIsRead) {
     const char *target;
   } cases[] = {{"a pipe", "fifo"}, {"a folder", "folder"}, {"a link to /dev/zero", "/dev/zero"}};
   for (const auto &c : cases) {
-    ResetWorld();
-    X_SIZE = 11;
-    Y_SIZE = 12;
-    ZOOM = 13;
-    NUMBER_ENTITIES = 14;
-    PCSpeed = 15;
+    SetEarlierValues();
     std::filesystem::remove("setup.txt");
     std::filesystem::create_symlink(c.target, "setup.txt");
     LoadGameModules();
-    EXPECT_EQ(X_SIZE, 11) << c.name;
-    EXPECT_EQ(Y_SIZE, 12) << c.name;
-    EXPECT_EQ(ZOOM, 13.0f) << c.name;
-    EXPECT_EQ(NUMBER_ENTITIES, 14) << c.name;
-    EXPECT_EQ(PCSpeed, 15) << c.name;
+    ExpectEarlierValues(c.name);
   }
   std::filesystem::remove("setup.txt");
   std::filesystem::create_symlink("plain", "setup.txt");
