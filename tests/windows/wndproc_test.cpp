@@ -7,18 +7,11 @@
 #include "platform/pacing.h"
 #include "platform/shell_keys.h"
 #include "platform/windows/main.h"
+#include "tests/windows/check.h"
 #include "world/keys.h"
 #include "world/world.h"
 
 namespace {
-
-int failures = 0;
-
-void Check(bool passed, const char *what) {
-  std::printf("%s %s\n", passed ? "ok  " : "FAIL", what);
-  if (!passed)
-    ++failures;
-}
 
 // Takes every posted message off the queue; true when a WM_QUIT with the given exit code was among them.
 bool TakeQuit(WPARAM *exitCode) {

@@ -8,18 +8,11 @@
 #include "platform/shell_keys.h"
 #include "platform/windows/main.h"
 #include "platform/windows/xinput_pads.h"
+#include "tests/windows/check.h"
 #include "world/keys.h"
 #include "world/world.h"
 
 namespace {
-
-int failures = 0;
-
-void Check(bool passed, const char *what) {
-  std::printf("%s %s\n", passed ? "ok  " : "FAIL", what);
-  if (!passed)
-    ++failures;
-}
 
 // Dispatches every waiting message; true when a WM_QUIT with exit code 0 was among them.
 bool TakeQuit() {
