@@ -33,15 +33,15 @@ port=${QUORVALE_WEB_PORT:-8000}
 mkdir -p -- "$page" "$build"
 page=$(cd -- "$page" && pwd)
 
-# Debian's emcc finds its JavaScript parser in the system's node modules and runs best on the
-# system's Python. The first build also compiles Emscripten's system libraries into its cache.
+# The web preset holds the build (toolchain, Release, no benchmarks) and the environment Debian's emcc
+# needs for its configure; the build below needs the same environment. The first build also compiles
+# Emscripten's system libraries into its cache.
 export NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
 log=$build/web-build.log
 # Configured every time (quick when nothing changed), so a changed option or an interrupted first
 # configure never sticks.
 [ -f "$build/CMakeCache.txt" ] || echo "Building the web page in $page (the first time takes a minute)..."
-if ! emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVALE_WEB_PAGE_DIR="$page" \
-  -DQUORVALE_BENCHMARKS=OFF >"$log" 2>&1; then
+if ! (cd -- "$root" && cmake --preset web -B "$build" -DQUORVALE_WEB_PAGE_DIR="$page") >"$log" 2>&1; then
   cat "$log" >&2
   quorvale_build_failed
 fi

@@ -3,7 +3,7 @@
 # that installs what is missing (play.sh, web.sh, release.sh, test.sh) stops instead, naming what is
 # missing, before it builds anything. Run on copies of the scripts in a checkout of their own, with
 # stand-ins on PATH: dpkg-query finds nothing installed, sudo and apt-get note that they were called,
-# cmake and emcmake note that a build began and end the run.
+# cmake and emcmake (which the release command calls) note that a build began and end the run.
 # Usage: no_install_test.sh SOURCE_DIR (from CTest, whose environment is the one checked)
 set -uo pipefail
 # A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
