@@ -69,7 +69,8 @@ struct Entity {
 
 // ---- Process-wide variables ----
 // One set for the whole process, read and written by the loader, the generator, the rules, the
-// renderer and the shells alike. Anything added here must also be added to ResetWorld (world.cpp).
+// renderer and the shells alike. Anything added here must also be added to ResetWorld (world.cpp),
+// which puts the settings back through their rows of SETTINGS.
 
 // Settings, read from "setup.txt" by LoadGameModules.
 extern int X_SIZE;
