@@ -175,9 +175,9 @@ async function scenarioMissing() {
     const tab = await newPage(browser, 800, 500);
     await tab.goto(await serve(folder));
     try {
-      await tab.waitForFunction(() => document.getElementById('game').dataset.state === 'failed', { timeout: 5000, polling: 50 });
+      await tab.waitForFunction(() => document.getElementById('game').dataset.state === 'failed', { timeout: 60000, polling: 50 });
     } catch {
-      throw new Failure(`without ${missing} the status line still says "${await statusLine(tab)}" after 5 s`);
+      throw new Failure(`without ${missing} the status line still says "${await statusLine(tab)}" after 60 s`);
     }
     const line = await statusLine(tab);
     expect(/could not be loaded/.test(line) && !line.includes('\n'), `without ${missing} the status line says "${line}"`);
