@@ -20,6 +20,8 @@ export const facts = scenario === 'list' ? { colours: {}, keys: {} }
   : JSON.parse(execFileSync(env('QUORVALE_WEB_REFERENCE'), ['facts'], { encoding: 'utf8' }));
 export const C = facts.colours;
 export const K = facts.keys;
+// The settings' names in the file's order: the ids of the page's fields.
+export const SETTING_NAMES = (facts.settings || []).map((setting) => setting.name);
 export const KEY_D = { key: 'd', code: 'KeyD', keyCode: K.KEY_D, text: 'd' };
 export const KEY_ESCAPE = { key: 'Escape', code: 'Escape', keyCode: K.KEY_ESCAPE };
 
@@ -273,8 +275,7 @@ export function openStartWorld() {
 }
 
 export async function formValues(page) {
-  return page.evaluate(() => ['X_SIZE', 'Y_SIZE', 'ZOOM', 'NUMBER_ENTITIES', 'PCSpeed']
-    .map((name) => document.getElementById(name).value).join(' '));
+  return page.evaluate((names) => names.map((name) => document.getElementById(name).value).join(' '), SETTING_NAMES);
 }
 
 // Opens the probe page on a canvas of width x height with the engine started on it.

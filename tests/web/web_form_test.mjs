@@ -12,11 +12,11 @@
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { env, facts, gamesStarted, launch, newPage, serve, waitFor } from './helpers.mjs';
+import { env, facts, gamesStarted, launch, newPage, serve, SETTING_NAMES, waitFor } from './helpers.mjs';
 import { expect, runScenario, temporary } from './runner.mjs';
 
-const FIELDS = ['X_SIZE', 'Y_SIZE', 'ZOOM', 'NUMBER_ENTITIES', 'PCSpeed'];
-const DEFAULTS = ['50', '28', '3', '20', '10'];
+const FIELDS = SETTING_NAMES;
+const DEFAULTS = (facts.settings || []).map((setting) => String(setting.default));
 const W = 800;
 const H = 500;
 

@@ -15,7 +15,7 @@
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { C, canvasRow, env, expectColour, expectFilling, expectStill, facts, findWorld, focusElsewhereAndBack, formValues, frames, gamesStarted, isColour, K, KEY_D, KEY_ESCAPE, launch, markerSize, newPage, openGame, openProbe, openStartWorld, pixelsPerUnit, restartGame, serve, setupsOf, shiftBetween, startProbe, statusLine, waitFor, waitForGame, waitForMove, worldAt } from './helpers.mjs';
+import { C, canvasRow, env, expectColour, expectFilling, expectStill, facts, findWorld, focusElsewhereAndBack, formValues, frames, gamesStarted, isColour, K, KEY_D, KEY_ESCAPE, launch, markerSize, newPage, openGame, openProbe, openStartWorld, pixelsPerUnit, restartGame, serve, SETTING_NAMES, setupsOf, shiftBetween, startProbe, statusLine, waitFor, waitForGame, waitForMove, worldAt } from './helpers.mjs';
 import { expect, runScenario } from './runner.mjs';
 
 async function canvasPixel(page, x, y) {
@@ -166,7 +166,7 @@ async function scenarioSettings() {
     { typed: ['4', '-1', '150', '5', '10'], used: '4 0 150 0 10', zoom: 150 },
   ];
   for (const { typed, used, zoom } of cases) {
-    for (const [i, name] of ['X_SIZE', 'Y_SIZE', 'ZOOM', 'NUMBER_ENTITIES', 'PCSpeed'].entries()) {
+    for (const [i, name] of SETTING_NAMES.entries()) {
       await page.click(`#${name}`, { clickCount: 3 });
       await page.keyboard.type(typed[i]);
     }

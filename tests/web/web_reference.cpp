@@ -16,6 +16,7 @@
 #include "scenes.h"
 #include "testbed/temp_folder.h"
 #include "world/keys.h"
+#include "world/settings.h"
 
 namespace {
 
@@ -31,6 +32,12 @@ int PrintFacts() {
       "  },\n  \"keys\": {\"KEY_A\": %d, \"KEY_D\": %d, \"KEY_S\": %d, \"KEY_W\": %d, \"KEY_ESCAPE\": %d,\n",
       KEY_A, KEY_D, KEY_S, KEY_W, KEY_ESCAPE);
   std::printf("    \"KEY_RIGHT\": %d, \"KEY_NUMPAD6\": %d},\n", KEY_RIGHT, KEY_NUMPAD6);
+  // The settings in the file's order, so that the tests name the page's fields from the table.
+  std::printf("  \"settings\": [\n");
+  for (int i = 0; i < SETTING_COUNT; ++i)
+    std::printf("    {\"name\": \"%s\", \"default\": %d}%s\n", SETTINGS[i].name, SETTINGS[i].defaultValue,
+                i + 1 < SETTING_COUNT ? "," : "");
+  std::printf("  ],\n");
   std::printf("  \"foodMaxStrength\": %d,\n  \"fieldOfView\": %.9g,\n  \"nearPlane\": %.9g,\n  \"farPlane\": "
               "%.9g\n}\n",
               FOOD_MAX_STRENGTH, static_cast<double>(FIELD_OF_VIEW), static_cast<double>(NEAR_PLANE),
