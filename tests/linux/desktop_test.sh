@@ -169,13 +169,13 @@ scenario_no_setup() {
   done
 }
 
-# wait_log_line WHAT: waits (20 s) for the game's one line about its setup.txt, which the shell
+# wait_log_line WHAT: waits (20 s, scaled) for the game's one line about its setup.txt, which the shell
 # prints after its window is up and before the loader reads; fails if the game ends first.
 wait_log_line() {
-  local deadline=$((SECONDS + 20))
+  local deadline=$((SECONDS + $(scaled 20)))
   until grep -q "setup.txt.* $desktop_game_dir" "$desktop_game_dir/game.log"; do
     kill -0 "$desktop_game_pid" 2>/dev/null || desktop_fail "$1: the game ended without its line"
-    [ $SECONDS -lt $deadline ] || desktop_fail "$1: no line naming $desktop_game_dir within 20 s"
+    [ $SECONDS -lt $deadline ] || desktop_fail "$1: no line naming $desktop_game_dir within $(scaled 20) s"
     sleep 0.1
   done
   one_line_file "$desktop_game_dir/game.log" || desktop_fail "$1: more than one line: $(cat "$desktop_game_dir/game.log")"
@@ -342,10 +342,10 @@ scenario_pace() {
 # wait_camera LOG FIRST TEST WHAT: waits for a picture the slow-swap shim logged in LOG, from line
 # FIRST on, whose camera x passes TEST (an awk condition on x); fails if the game ends first.
 wait_camera() {
-  local deadline=$((SECONDS + 30))
+  local deadline=$((SECONDS + $(scaled 30)))
   until tail -n +"$2" "$1" 2>/dev/null | awk "NF == 3 { x = \$2; if ($3) found = 1 } END { exit !found }"; do
     kill -0 "$desktop_game_pid" 2>/dev/null || desktop_fail "$4: the game ended: $(cat "$desktop_game_dir/game.log")"
-    [ $SECONDS -lt $deadline ] || desktop_fail "$4: no picture with the camera at x $3 within 30 s: $(tail -n 3 "$1")"
+    [ $SECONDS -lt $deadline ] || desktop_fail "$4: no picture with the camera at x $3 within $(scaled 30) s: $(tail -n 3 "$1")"
     sleep 0.1
   done
 }
@@ -412,14 +412,14 @@ dead_display() {
   echo ":$n"
 }
 
-# expect_no_display NAME WHAT COMMAND...: the command ends within 5 s with exit code 1 and one line.
+# expect_no_display NAME WHAT COMMAND...: the command ends within 5 s (scaled) with exit code 1 and one line.
 expect_no_display() {
   local name=$1 what=$2
   shift 2
   "$@" >"$desktop_tmp/$name.log" 2>&1 &
   desktop_game_pid=$!
   desktop_track "$desktop_game_pid"
-  desktop_wait_exit "$desktop_game_pid" 5 || desktop_fail "$what: still running after 5 s"
+  desktop_wait_exit "$desktop_game_pid" 5 || desktop_fail "$what: still running after $(scaled 5) s"
   [ "$desktop_status" -eq 1 ] || desktop_fail "$what: exit code $desktop_status, not 1: $(cat "$desktop_tmp/$name.log")"
   one_line_file "$desktop_tmp/$name.log" || desktop_fail "$what: not one line: '$(cat "$desktop_tmp/$name.log")'"
   pass "$what: exit code 1, $(cat "$desktop_tmp/$name.log")"
@@ -607,7 +607,7 @@ start_openbox_game() {
   window=$(desktop_wait_window "$desktop_game_pid" 20) || exit 1
   # Keys and requests reach the window reliably only once openbox has finished managing it, which
   # ends with the full-screen state the game asked for.
-  local deadline=$((SECONDS + 10))
+  local deadline=$((SECONDS + $(scaled 10)))
   until xprop -id "$window" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN; do
     [ $SECONDS -lt $deadline ] ||
       desktop_fail "the window is not in the full-screen state: $(xprop -id "$window" _NET_WM_STATE 2>&1)"
@@ -661,7 +661,7 @@ scenario_openbox_minimised() {
   start_openbox_game openbox_minimised 10
   desktop_expect_frame start 0 0
   xdotool windowminimize "$window"
-  local deadline=$((SECONDS + 10))
+  local deadline=$((SECONDS + $(scaled 10)))
   until xprop -id "$window" WM_STATE | grep -q Iconic; do
     [ $SECONDS -lt $deadline ] || desktop_fail "the window was not minimised: $(xprop -id "$window" WM_STATE)"
     sleep 0.1

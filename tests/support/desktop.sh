@@ -7,7 +7,8 @@
 # script's scenario_* functions.
 # Its results (desktop_status, desktop_xterm, desktop_game_dir, desktop_game_pid) are read by the
 # scripts that source it.
-# Its passes are the shell tests' (tests/support/check.sh); desktop_fail also ends the run.
+# Its passes are the shell tests' (tests/support/check.sh); desktop_fail also ends the run. Each wait
+# takes the seconds it needs on an ordinary machine and waits that times the time scale (scaled).
 # shellcheck shell=bash disable=SC2034
 
 # shellcheck source=tests/support/check.sh
@@ -184,7 +185,7 @@ desktop_start_x() {
   Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" "${desktop_glx:-+}extension" GLX -nolisten tcp -noreset \
     3>"$desktop_tmp/display" >"$desktop_tmp/xvfb.log" 2>&1 &
   desktop_track $!
-  local xvfb=$! deadline=$((SECONDS + 20))
+  local xvfb=$! deadline=$((SECONDS + $(scaled 20)))
   until grep -q '^[0-9]\+$' "$desktop_tmp/display" 2>/dev/null; do
     kill -0 "$xvfb" 2>/dev/null || desktop_fail "Xvfb did not start: $(cat "$desktop_tmp/xvfb.log")"
     [ $SECONDS -lt $deadline ] || desktop_fail "Xvfb gave no display number"
@@ -208,23 +209,25 @@ desktop_start_x() {
 }
 
 # desktop_wait_window PID SECONDS: prints the id of the visible X window titled as the game, once
-# there is one; fails if process PID ends first or the time runs out.
+# there is one; fails if process PID ends first or the time (scaled) runs out.
 desktop_wait_window() {
-  local deadline=$((SECONDS + $2)) window
+  local limit window
+  limit=$(scaled "$2")
+  local deadline=$((SECONDS + limit))
   while :; do
     window=$(xdotool search --onlyvisible --name "^$QUORVALE_WINDOW_TITLE\$" 2>/dev/null | head -n 1)
     [ -n "$window" ] && break
     kill -0 "$1" 2>/dev/null || desktop_fail "the game ended before its window appeared"
-    [ $SECONDS -lt $deadline ] || desktop_fail "no window titled '$QUORVALE_WINDOW_TITLE' after $2 s"
+    [ $SECONDS -lt $deadline ] || desktop_fail "no window titled '$QUORVALE_WINDOW_TITLE' after $limit s"
     sleep 0.1
   done
   echo "$window"
 }
 
 # desktop_wait_exit PID SECONDS: waits for process PID (a child of this shell) to end and sets
-# desktop_status to its exit code; returns 1 if it is still running after SECONDS.
+# desktop_status to its exit code; returns 1 if it is still running after SECONDS (scaled).
 desktop_wait_exit() {
-  local deadline=$((SECONDS + $2))
+  local deadline=$((SECONDS + $(scaled "$2")))
   while kill -0 "$1" 2>/dev/null; do
     [ $SECONDS -lt $deadline ] || return 1
     sleep 0.05
@@ -253,10 +256,12 @@ desktop_expect_colour() {
 }
 
 # desktop_wait_colour NAME X Y COLOUR SECONDS PID WHAT: takes screenshots as NAME until the pixel
-# shows that colour of engine/palette.h; fails once SECONDS have passed or process PID has ended
-# without it, and at once on a pixel that cannot be read.
+# shows that colour of engine/palette.h; fails once SECONDS (scaled) have passed or process PID has
+# ended without it, and at once on a pixel that cannot be read.
 desktop_wait_colour() {
-  local deadline=$((SECONDS + $5)) got status
+  local limit got status
+  limit=$(scaled "$5")
+  local deadline=$((SECONDS + limit))
   while :; do
     desktop_shot "$1"
     got=$("$desktop_probe" colour "$desktop_tmp/$1.ppm" "$2" "$3" "$4" 2>&1)
@@ -267,7 +272,7 @@ desktop_wait_colour() {
     *) desktop_fail "$7: cannot check pixel ($2, $3) of $1: $got" ;;
     esac
     if [ $SECONDS -ge $deadline ] || ! kill -0 "$6" 2>/dev/null; then
-      desktop_fail "$7: pixel ($2, $3) of $1 is $got after $5 s"
+      desktop_fail "$7: pixel ($2, $3) of $1 is $got after $limit s"
     fi
     sleep 0.1
   done
@@ -275,9 +280,9 @@ desktop_wait_colour() {
 
 # desktop_wait_frame NAME WORLD CAMX CAMY SECONDS PID: takes screenshots until one shows the world
 # printed in file WORLD with the camera at (CAMX, CAMY), as NAME.ppm with the probe's report in
-# NAME.txt; returns 1 once SECONDS have passed or process PID has ended without one.
+# NAME.txt; returns 1 once SECONDS (scaled) have passed or process PID has ended without one.
 desktop_wait_frame() {
-  local deadline=$((SECONDS + $5))
+  local deadline=$((SECONDS + $(scaled "$5")))
   while :; do
     desktop_shot "$1"
     "$desktop_probe" frame "$desktop_tmp/$1.ppm" "$2" "$3" "$4" >"$desktop_tmp/$1.txt" 2>&1 && return 0
@@ -316,12 +321,12 @@ desktop_key_up() {
 desktop_start_xterm() {
   xterm -T quorvale-focus-target -geometry 16x2-0-0 -e sleep 100000 >"$desktop_tmp/xterm.log" 2>&1 &
   desktop_track $!
-  local xterm=$! deadline=$((SECONDS + 20))
+  local xterm=$! deadline=$((SECONDS + $(scaled 20)))
   while :; do
     desktop_xterm=$(xdotool search --onlyvisible --name '^quorvale-focus-target$' 2>/dev/null | head -n 1)
     [ -n "$desktop_xterm" ] && break
     kill -0 "$xterm" 2>/dev/null || desktop_fail "xterm did not start: $(cat "$desktop_tmp/xterm.log")"
-    [ $SECONDS -lt $deadline ] || desktop_fail "no xterm window after 20 s"
+    [ $SECONDS -lt $deadline ] || desktop_fail "no xterm window after $(scaled 20) s"
     sleep 0.1
   done
 }
@@ -329,7 +334,7 @@ desktop_start_xterm() {
 # desktop_focus WINDOW: asks the window manager to activate WINDOW and waits until it has the
 # keyboard focus.
 desktop_focus() {
-  local deadline=$((SECONDS + 10))
+  local deadline=$((SECONDS + $(scaled 10)))
   xdotool windowactivate "$1" 2>/dev/null
   until [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; do
     [ $SECONDS -lt $deadline ] || desktop_fail "window $1 did not get the keyboard focus"
@@ -347,10 +352,10 @@ desktop_expect_still() {
 }
 
 # desktop_wait_shift BEFORE NAME SECONDS: takes screenshots as NAME until one shows the world of
-# BEFORE shifted sideways, and prints the shift; returns 1 once SECONDS have passed or the game has
-# ended without one.
+# BEFORE shifted sideways, and prints the shift; returns 1 once SECONDS (scaled) have passed or the
+# game has ended without one.
 desktop_wait_shift() {
-  local deadline=$((SECONDS + $3)) result shift mismatch
+  local deadline=$((SECONDS + $(scaled "$3"))) result shift mismatch
   while :; do
     desktop_shot "$2"
     if result=$("$desktop_probe" shift "$desktop_tmp/$1.ppm" "$desktop_tmp/$2.ppm" 30 2>&1); then
@@ -373,7 +378,7 @@ desktop_wait_shift() {
 desktop_expect_moves() {
   local moved
   desktop_key_down "$3"
-  moved=$(desktop_wait_shift "$1" "$2" 20) || desktop_fail "$4: holding $3 did not move the world from $1 within 20 s"
+  moved=$(desktop_wait_shift "$1" "$2" 20) || desktop_fail "$4: holding $3 did not move the world from $1 within $(scaled 20) s"
   desktop_key_up
   pass "$4: holding $3 moves the world again ($moved pixels)"
 }
@@ -411,11 +416,11 @@ desktop_launch() {
   desktop_log "$desktop_game_dir/game.log"
 }
 
-# desktop_expect_frame NAME CAMX CAMY [SECONDS]: waits (30 s unless told) for the frame of the
+# desktop_expect_frame NAME CAMX CAMY [SECONDS]: waits (30 s unless told, scaled) for the frame of the
 # folder's world with the camera there.
 desktop_expect_frame() {
   desktop_wait_frame "$1" "$desktop_game_dir/world.txt" "$2" "$3" "${4:-30}" "$desktop_game_pid" ||
-    desktop_fail "no frame with the camera at ($2, $3) within ${4:-30} s: $(cat "$desktop_tmp/$1.txt")"
+    desktop_fail "no frame with the camera at ($2, $3) within $(scaled "${4:-30}") s: $(cat "$desktop_tmp/$1.txt")"
   pass "$1: $(tail -n 1 "$desktop_tmp/$1.txt")"
 }
 
@@ -431,10 +436,10 @@ desktop_crash_report() {
   [ -n "$desktop_crash_pattern" ] && grep -iE "$desktop_crash_pattern" "$desktop_game_dir/game.log"
 }
 
-# desktop_expect_exit SECONDS CODE WHAT: the game ends within SECONDS with exit code CODE, and its
-# output holds no crash report.
+# desktop_expect_exit SECONDS CODE WHAT: the game ends within SECONDS (scaled) with exit code CODE,
+# and its output holds no crash report.
 desktop_expect_exit() {
-  desktop_wait_exit "$desktop_game_pid" "$1" || desktop_fail "the game is still running $1 s after $3"
+  desktop_wait_exit "$desktop_game_pid" "$1" || desktop_fail "the game is still running $(scaled "$1") s after $3"
   [ "$desktop_status" -eq "$2" ] || desktop_fail "$3 ended the game with exit code $desktop_status, not $2"
   if desktop_crash_report >/dev/null; then
     desktop_fail "the game crashed after $3: $(desktop_crash_report)"
@@ -461,7 +466,8 @@ desktop_shot_settled() {
 
 # desktop_release_scenario BEFORE WALL_CAMX KEY SECONDS: holding KEY moves the world from screenshot
 # BEFORE; let go short of the wall where the camera stops at WALL_CAMX, the world stays where it is
-# (a key-up that never arrived would walk on); held again, it walks on to the wall within SECONDS.
+# (a key-up that never arrived would walk on); held again, it walks on to the wall within SECONDS
+# (scaled).
 desktop_release_scenario() {
   local moved
   desktop_key_down "$3"
@@ -520,15 +526,17 @@ desktop_focus_scenario() {
 }
 
 # desktop_wait_change FIRST NAME SECONDS: takes screenshots as NAME until one differs from FIRST in
-# more than a few pixels; fails after SECONDS.
+# more than a few pixels; fails after SECONDS (scaled).
 desktop_wait_change() {
-  local deadline=$((SECONDS + $3)) share
+  local limit share
+  limit=$(scaled "$3")
+  local deadline=$((SECONDS + limit))
   while :; do
     desktop_shot "$2"
     share=$("$desktop_probe" differ "$desktop_tmp/$1.ppm" "$desktop_tmp/$2.ppm" 30 2>&1) ||
       desktop_fail "cannot compare $1 and $2: $share"
     awk -v s="$share" 'BEGIN { exit !(s >= 0.02) }' && return 0
-    [ $SECONDS -lt $deadline ] || desktop_fail "the picture did not change from $1 within $3 s"
+    [ $SECONDS -lt $deadline ] || desktop_fail "the picture did not change from $1 within $limit s"
     sleep 0.05
   done
 }

@@ -64,14 +64,14 @@ make_game_folder() {
   cp "$QUORVALE_EXE" "$desktop_game_dir/quorvale.exe"
 }
 
-# Waits up to $1 seconds for the window of the game's class to exist; leaves its description in
-# window.txt.
+# Waits up to $1 seconds (scaled) for the window of the game's class to exist; leaves its
+# description in window.txt.
 wait_for_window() {
-  local limit=$((SECONDS + $1))
+  local limit=$((SECONDS + $(scaled "$1")))
   until wine "$QUORVALE_ENGINE_WINDOW_EXE" info 2>/dev/null | tr -d '\r' >"$desktop_game_dir/window.txt" &&
     grep -q '^title ' "$desktop_game_dir/window.txt"; do
     kill -0 "$desktop_game_pid" 2>/dev/null || desktop_fail "the game ended before its window appeared"
-    [ $SECONDS -lt $limit ] || desktop_fail "no window of class $QUORVALE_WINDOW_CLASS after $1 s"
+    [ $SECONDS -lt $limit ] || desktop_fail "no window of class $QUORVALE_WINDOW_CLASS after $(scaled "$1") s"
     sleep 0.5
   done
 }
@@ -95,7 +95,7 @@ window_covers_screen() {
 # 256 by 256 and maximised, and under load Wine can be seen between the two, so the check waits a
 # few seconds for the maximised size before it fails.
 check_window() {
-  local summary deadline=$((SECONDS + 10))
+  local summary deadline=$((SECONDS + $(scaled 10)))
   until window_covers_screen; do
     [ $SECONDS -lt $deadline ] || desktop_fail "window of class $QUORVALE_WINDOW_CLASS: $summary"
     sleep 0.5
@@ -176,7 +176,7 @@ scenario_lost() {
   open_game
   xdotool mousemove $((SCREEN_WIDTH / 2)) $((SCREEN_HEIGHT / 2))
   desktop_key_down d
-  desktop_wait_exit "$desktop_game_pid" 20 || desktop_fail "the game was still running 20 s after walking into the enemy"
+  desktop_wait_exit "$desktop_game_pid" 20 || desktop_fail "the game was still running $(scaled 20) s after walking into the enemy"
   desktop_key_up
   if desktop_crash_report >/dev/null; then
     desktop_fail "the game crashed: $(desktop_crash_report)"
@@ -270,7 +270,7 @@ scenario_openbox_minimised() {
   make_game_folder minimised 40 36 3 0 10
   desktop_expect_world '^enemies 0$' '^row +0 \.{14}#'
   open_game
-  local window before after ticks_per_second deadline=$((SECONDS + 20))
+  local window before after ticks_per_second deadline=$((SECONDS + $(scaled 20)))
   window=$(desktop_wait_window "$desktop_game_pid" 20) || exit 1
   desktop_focus "$window"
   xdotool windowminimize "$window"
