@@ -61,12 +61,8 @@ walk_corridor() {
   desktop_key_up
 }
 
-# Resident memory of the game in kB, and its processor time in clock ticks.
+# Resident memory of the game in kB.
 resident_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$desktop_game_pid/status"; }
-cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$desktop_game_pid/stat"; }
-# Nanoseconds the game's main thread has run or waited to run: all of the time, for a loop that
-# never sleeps, however busy the machine.
-runnable_ns() { awk '{ printf "%.0f\n", $1 + $2 }' "/proc/$desktop_game_pid/task/$desktop_game_pid/schedstat"; }
 
 # wait_played SECONDS WHAT LOG: waits until the game has run for SECONDS since its start (at its own
 # pace of 60 game frames a second, so a number of frames); fails if the game ends first.
@@ -288,11 +284,8 @@ scenario_memory() {
 }
 
 # The game's own pace on Xvfb, whose buffer swap waits for nothing: D walks the corridor to the wall
-# at speed 10, 230 game frames, in about 3.8 s at 60 a second (0.4 s at 600, 7.7 s at 30), and
-# the game sleeps between frames rather than spinning. Screenshots are taken until one shows the
-# wall; the player got there after the last one taken before it started and before that one ended,
-# and the walk is judged by those bounds, so that a screenshot slowed by a busy machine cannot tell
-# a wrong time.
+# at speed 10 at 60 game frames a second, and the game sleeps between frames rather than spinning
+# (desktop_pace_walk).
 scenario_pace() {
   desktop_start_x $SCREEN_W $SCREEN_H
   start_game pace "${CORRIDOR[@]}" 10
@@ -300,41 +293,7 @@ scenario_pace() {
   desktop_wait_window "$desktop_game_pid" 20 >/dev/null || exit 1
   xdotool mousemove $CX $CY
   desktop_expect_frame start 0 0
-  local ticks_before ticks_after runnable_before runnable_after started shot_at after earliest latest
-  local ms share runnable deadline=$((SECONDS + 30))
-  ticks_before=$(cpu_ticks)
-  runnable_before=$(runnable_ns)
-  started=$(date +%s%N)
-  desktop_key_down d
-  shot_at=$started
-  while :; do
-    earliest=$shot_at
-    shot_at=$(date +%s%N)
-    desktop_shot at_wall
-    after=$(date +%s%N)
-    "$probe" frame "$desktop_tmp/at_wall.ppm" "$desktop_game_dir/world.txt" "$AT_WALL" 0 >"$desktop_tmp/at_wall.txt" 2>&1 && break
-    [ $SECONDS -lt $deadline ] || desktop_fail "D did not walk to the wall within 30 s: $(cat "$desktop_tmp/at_wall.txt")"
-  done
-  ticks_after=$(cpu_ticks)
-  runnable_after=$(runnable_ns)
-  desktop_key_up
-  earliest=$(((earliest - started) / 1000000))
-  latest=$(((after - started) / 1000000))
-  ms=$(((shot_at - started) / 1000000))
-  # Processor time over wall time, in per cent of one core (llvmpipe's threads included), and the
-  # share of the time the main thread was running or ready to: a loaded machine lowers the first
-  # even for a loop that spins, never the second.
-  share=$(((ticks_after - ticks_before) * 100000 / $(getconf CLK_TCK) / ms))
-  runnable=$(((runnable_after - runnable_before) / 10000 / ms))
-  echo "      230 game frames at speed 10 took $earliest to $latest ms (3833 at 60 a second); the game used $share % of one core, its main thread was running or ready to run $runnable % of the time"
-  if [ "$earliest" -gt 5500 ] || [ "$latest" -lt 2900 ]; then
-    desktop_fail "the walk of 230 game frames took $earliest to $latest ms, not 2.9 to 5.5 s"
-  fi
-  # At hundreds of frames a second it used 113 %; 60 frames of this small screen take a few per cent.
-  [ "$share" -lt 40 ] || desktop_fail "the game used $share % of one core while walking"
-  [ "$runnable" -lt 80 ] ||
-    desktop_fail "the game's main thread was running or ready to run $runnable % of the time: it does not sleep between frames"
-  pass "230 game frames in $earliest to $latest ms, $share % of one core, main thread runnable $runnable % of the time"
+  desktop_pace_walk "$AT_WALL" 30
   xdotool key Escape
   desktop_expect_exit 10 0 Escape
 }
@@ -666,9 +625,9 @@ scenario_openbox_minimised() {
     [ $SECONDS -lt $deadline ] || desktop_fail "the window was not minimised: $(xprop -id "$window" WM_STATE)"
     sleep 0.1
   done
-  before=$(cpu_ticks)
+  before=$(desktop_cpu_ticks)
   sleep 3
-  after=$(cpu_ticks)
+  after=$(desktop_cpu_ticks)
   local ticks_per_second
   ticks_per_second=$(getconf CLK_TCK)
   echo "      minimised for 3 s: $((after - before)) ticks of $ticks_per_second a second"

@@ -3,8 +3,8 @@
 # or without the openbox window manager, a watchdog and a cleanup that leave nothing behind, waits for
 # a window, a frame, a colour or an exit, screenshots, and moving the keyboard focus to another window
 # (an xterm) and back; and what the Linux and the Windows game are tested alike with: the game's
-# folder and world, its start, its frames, its exit, the focus scenario, and the dispatch on a
-# script's scenario_* functions.
+# folder and world, its start, its frames, its exit, the focus scenario, the timed walk that judges
+# its pace, and the dispatch on a script's scenario_* functions.
 # Its results (desktop_status, desktop_xterm, desktop_game_dir, desktop_game_pid) are read by the
 # scripts that source it.
 # Its passes are the shell tests' (tests/support/check.sh); desktop_fail also ends the run. Each wait
@@ -539,4 +539,64 @@ desktop_wait_change() {
     [ $SECONDS -lt $deadline ] || desktop_fail "the picture did not change from $1 within $limit s"
     sleep 0.05
   done
+}
+
+# The game's processor time in clock ticks (llvmpipe's threads included), and the nanoseconds its
+# main thread has run or waited to run: all of the time, for a loop that never sleeps, however busy
+# the machine. Wine runs the exe's main thread on the process's first.
+desktop_cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$desktop_game_pid/stat"; }
+desktop_runnable_ns() { awk '{ printf "%.0f\n", $1 + $2 }' "/proc/$desktop_game_pid/task/$desktop_game_pid/schedstat"; }
+
+# desktop_pace_walk WALL_CAMX SECONDS: the game's own pace, on a screen whose buffer swap waits for
+# nothing. D walks row 0 at speed 10 to the wall where the camera stops at WALL_CAMX, 230 game frames,
+# in about 3.8 s at 60 a second (0.4 s at 600, 7.7 s at 30), and the game sleeps between frames
+# rather than spinning. Screenshots are taken until one shows the wall (SECONDS, scaled, at most);
+# the player got there after the last one taken before it started and before that one ended, and the
+# walk is judged by those bounds, so that a screenshot slowed by a busy machine cannot tell a wrong
+# time.
+desktop_pace_walk() {
+  local ticks_before ticks_after runnable_before runnable_after started shot_at after earliest latest
+  local ms share runnable limit
+  limit=$(scaled "$2")
+  local deadline=$((SECONDS + limit))
+  ticks_before=$(desktop_cpu_ticks)
+  runnable_before=$(desktop_runnable_ns)
+  started=$(date +%s%N)
+  desktop_key_down d
+  shot_at=$started
+  while :; do
+    earliest=$shot_at
+    shot_at=$(date +%s%N)
+    desktop_shot at_wall
+    after=$(date +%s%N)
+    "$desktop_probe" frame "$desktop_tmp/at_wall.ppm" "$desktop_game_dir/world.txt" "$1" 0 \
+      >"$desktop_tmp/at_wall.txt" 2>&1 && break
+    kill -0 "$desktop_game_pid" 2>/dev/null || desktop_fail "the game ended while D was held"
+    [ $SECONDS -lt $deadline ] || desktop_fail "D did not walk to the wall within $limit s: $(cat "$desktop_tmp/at_wall.txt")"
+  done
+  ticks_after=$(desktop_cpu_ticks)
+  runnable_after=$(desktop_runnable_ns)
+  desktop_key_up
+  earliest=$(((earliest - started) / 1000000))
+  latest=$(((after - started) / 1000000))
+  ms=$(((shot_at - started) / 1000000))
+  # Processor time over wall time, in per cent of one core, and the share of the time the main
+  # thread was running or ready to: a loaded machine lowers the first even for a loop that spins,
+  # never the second.
+  share=$(((ticks_after - ticks_before) * 100000 / $(getconf CLK_TCK) / ms))
+  runnable=$(((runnable_after - runnable_before) / 10000 / ms))
+  echo "      230 game frames at speed 10 took $earliest to $latest ms (3833 at 60 a second); the game used $share % of one core, its main thread was running or ready to run $runnable % of the time"
+  if [ "$earliest" -gt 5500 ] || [ "$latest" -lt 2900 ]; then
+    desktop_fail "the walk of 230 game frames took $earliest to $latest ms, not 2.9 to 5.5 s"
+  fi
+  # At hundreds of frames a second the Linux game used 113 %; 60 frames of its small screen take a
+  # few per cent. Under Wine, measured on a loaded machine: 19 to 27 %; with a wait that returned at
+  # once 50 to 57 %, spinning on the clock 71 %. The main thread sleeps in every round trip to the X
+  # or the Wine server, so even those loops were runnable only 68 to 74 % of the time, and a busy
+  # machine raises the share of a loop that sleeps: the bound on it catches only a loop that never
+  # sleeps at all.
+  [ "$share" -lt 40 ] || desktop_fail "the game used $share % of one core while walking"
+  [ "$runnable" -lt 80 ] ||
+    desktop_fail "the game's main thread was running or ready to run $runnable % of the time: it does not sleep between frames"
+  pass "230 game frames in $earliest to $latest ms, $share % of one core, main thread runnable $runnable % of the time"
 }

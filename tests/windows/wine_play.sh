@@ -104,12 +104,6 @@ check_window() {
   pass "window of class $QUORVALE_WINDOW_CLASS covers the screen: $summary"
 }
 
-# The game's processor time in clock ticks (llvmpipe's threads included), and the nanoseconds its
-# main thread has run or waited to run: all of the time, for a loop that never sleeps, however busy
-# the machine. Wine runs the exe's main thread on the process's first.
-cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$desktop_game_pid/stat"; }
-runnable_ns() { awk '{ printf "%.0f\n", $1 + $2 }' "/proc/$desktop_game_pid/task/$desktop_game_pid/schedstat"; }
-
 # Runs the game to its first frame: window checked and picture matched against the world.
 open_game() {
   desktop_launch
@@ -201,11 +195,8 @@ scenario_openbox_focus() {
 }
 
 # The game's own pace under a Wine virtual desktop, whose buffer swap waits for nothing: D walks row 0
-# to the wall at speed 10, 230 game frames, in about 3.8 s at 60 a second (0.4 s at 600, 7.7 s at
-# 30), and the game sleeps between frames rather than spinning. Screenshots are taken until one shows
-# the wall; the player got there after the last one taken before it started and before that one
-# ended, and the walk is judged by those bounds, so that a screenshot slowed by a busy machine cannot
-# tell a wrong time.
+# to the wall at speed 10 at 60 game frames a second, and the game sleeps between frames rather than
+# spinning (desktop_pace_walk).
 scenario_pace() {
   # A small screen, so that each screenshot is quick and the walk's bounds are close.
   SCREEN_WIDTH=640
@@ -217,46 +208,7 @@ scenario_pace() {
   desktop_expect_world '^enemies 0$' '^row +0 \.{12}#'
   open_game
   xdotool mousemove $((SCREEN_WIDTH / 2)) $((SCREEN_HEIGHT / 2))
-  local ticks_before ticks_after runnable_before runnable_after started shot_at after earliest latest
-  local ms share runnable deadline=$((SECONDS + 60))
-  ticks_before=$(cpu_ticks)
-  runnable_before=$(runnable_ns)
-  started=$(date +%s%N)
-  desktop_key_down d
-  shot_at=$started
-  while :; do
-    earliest=$shot_at
-    shot_at=$(date +%s%N)
-    desktop_shot at_wall
-    after=$(date +%s%N)
-    "$desktop_probe" frame "$desktop_tmp/at_wall.ppm" "$desktop_game_dir/world.txt" -2.3 0 \
-      >"$desktop_tmp/at_wall.txt" 2>&1 && break
-    kill -0 "$desktop_game_pid" 2>/dev/null || desktop_fail "the game ended while D was held"
-    [ $SECONDS -lt $deadline ] || desktop_fail "D did not walk to the wall within 60 s: $(cat "$desktop_tmp/at_wall.txt")"
-  done
-  ticks_after=$(cpu_ticks)
-  runnable_after=$(runnable_ns)
-  desktop_key_up
-  earliest=$(((earliest - started) / 1000000))
-  latest=$(((after - started) / 1000000))
-  ms=$(((shot_at - started) / 1000000))
-  # Processor time over wall time, in per cent of one core, and the share of the time the main
-  # thread was running or ready to: a loaded machine lowers the first even for a loop that spins,
-  # never the second.
-  share=$(((ticks_after - ticks_before) * 100000 / $(getconf CLK_TCK) / ms))
-  runnable=$(((runnable_after - runnable_before) / 10000 / ms))
-  echo "      230 game frames at speed 10 took $earliest to $latest ms (3833 at 60 a second); the game used $share % of one core, its main thread was running or ready to run $runnable % of the time"
-  if [ "$earliest" -gt 5500 ] || [ "$latest" -lt 2900 ]; then
-    desktop_fail "the walk of 230 game frames took $earliest to $latest ms, not 2.9 to 5.5 s"
-  fi
-  # Measured on a loaded machine: 19 to 27 %; with a wait that returned at once 50 to 57 %, spinning
-  # on the clock 71 %. The main thread sleeps in every round trip to the X or the Wine server, so even
-  # those loops were runnable only 68 to 74 % of the time, and a busy machine raises the share of a
-  # loop that sleeps: the bound on it catches only a loop that never sleeps at all.
-  [ "$share" -lt 40 ] || desktop_fail "the game used $share % of one core while walking"
-  [ "$runnable" -lt 80 ] ||
-    desktop_fail "the game's main thread was running or ready to run $runnable % of the time: it does not sleep between frames"
-  pass "230 game frames in $earliest to $latest ms, $share % of one core, main thread runnable $runnable % of the time"
+  desktop_pace_walk -2.3 60
   xdotool key Escape
   desktop_expect_exit 20 0 Escape
 }
@@ -281,9 +233,9 @@ scenario_openbox_minimised() {
       desktop_fail "the window was not minimised: $(xprop -id "$window" WM_STATE | tr '\n' ' '), $(wine "$QUORVALE_ENGINE_WINDOW_EXE" info 2>/dev/null | grep '^visible')"
     sleep 0.2
   done
-  before=$(cpu_ticks)
+  before=$(desktop_cpu_ticks)
   sleep 3
-  after=$(cpu_ticks)
+  after=$(desktop_cpu_ticks)
   ticks_per_second=$(getconf CLK_TCK)
   echo "      minimised for 3 s: $((after - before)) ticks of $ticks_per_second a second"
   # Under 10 % of one core.
