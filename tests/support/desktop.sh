@@ -5,8 +5,8 @@
 # (an xterm) and back; and what the Linux and the Windows game are tested alike with: the game's
 # folder and world, its start, its frames, its exit, the focus scenario, the timed walk that judges
 # its pace, and the dispatch on a script's scenario_* functions.
-# Its results (desktop_status, desktop_xterm, desktop_game_dir, desktop_game_pid) are read by the
-# scripts that source it.
+# Its results (desktop_status, desktop_xterm, desktop_game_dir, desktop_game_pid, desktop_moved) are
+# read by the scripts that source it.
 # Its passes are the shell tests' (tests/support/check.sh); desktop_fail also ends the run. Each wait
 # takes the seconds it needs on an ordinary machine and waits that times the time scale (scaled).
 # shellcheck shell=bash disable=SC2034
@@ -31,6 +31,7 @@ desktop_tmp=
 desktop_logs=()
 desktop_held_key=
 desktop_status=
+desktop_moved=
 desktop_xterm=
 # Set by the script: the commands that print the world of the current folder's setup.txt and that
 # run the game there, and an extended regular expression for a crash report in the game's output.
@@ -372,6 +373,28 @@ desktop_wait_shift() {
   done
 }
 
+# desktop_expect_stays FIRST LATER WHAT: screenshot LATER, taken a second after FIRST, shows the
+# world at the same place. Stillness needs time to show: a second is 60 game frames or more.
+desktop_expect_stays() {
+  sleep 1
+  desktop_shot "$2"
+  desktop_expect_still "$1" "$2" "$3"
+}
+
+# desktop_expect_stopped BEFORE SHOT WALL_CAMX INPUT: INPUT (a key, the d-pad's right), held, moved the
+# world from screenshot BEFORE and has been let go short of the wall where the camera stops at
+# WALL_CAMX. Screenshot SHOT, once the game has settled, shows the world moved to the left but not at
+# the wall, and a second later (SHOT_later) it is still there: an input whose release never arrived
+# would walk on. Sets desktop_moved to the pixels moved.
+desktop_expect_stopped() {
+  desktop_shot_settled "$2"
+  desktop_expect_not_frame "$2" "$3" 0 "the player reached the wall before $4 was let go; nothing left to see"
+  desktop_moved=$(desktop_shift "$1" "$2") || exit 1
+  [ "$desktop_moved" -gt 0 ] ||
+    desktop_fail "holding $4 did not move the world to the left: shift $desktop_moved from $1 to $2"
+  desktop_expect_stays "$2" "$2_later" "after $4 was let go short of the wall"
+}
+
 # desktop_expect_moves BEFORE NAME KEY WHAT: the positive control of a check that the world stays
 # still: holding KEY moves the world away from BEFORE again, so a frozen or throttled game cannot
 # pass for a stopped player.
@@ -469,21 +492,13 @@ desktop_shot_settled() {
 # (a key-up that never arrived would walk on); held again, it walks on to the wall within SECONDS
 # (scaled).
 desktop_release_scenario() {
-  local moved
   desktop_key_down "$3"
   # The first change of the picture, which is quick to see (a shift search over a large screen takes
   # long enough for the player to reach the wall); the shift is measured once the key is let go.
   desktop_wait_change "$1" moving 20
   desktop_key_up
-  desktop_shot_settled released
-  desktop_expect_not_frame released "$2" 0 "the player reached the wall before $3 was let go; nothing left to see"
-  moved=$(desktop_shift "$1" released) || exit 1
-  [ "$moved" -gt 0 ] || desktop_fail "holding $3 did not move the world to the left: shift $moved from $1 to released"
-  # Stillness needs time to show: a second is 60 game frames or more.
-  sleep 1
-  desktop_shot released_later
-  desktop_expect_still released released_later "after $3 was let go short of the wall"
-  pass "$3 let go short of the wall (the world had moved $moved pixels): the world stopped"
+  desktop_expect_stopped "$1" released "$2" "$3"
+  pass "$3 let go short of the wall (the world had moved $desktop_moved pixels): the world stopped"
   desktop_key_down "$3"
   desktop_expect_frame at_wall "$2" 0 "$4"
   desktop_key_up
@@ -510,15 +525,10 @@ desktop_focus_scenario() {
   local moved
   moved=$(desktop_shift start away) || exit 1
   [ "$moved" -gt 0 ] || desktop_fail "holding D did not move the world to the left: shift $moved from start to away"
-  # Stillness needs time to show: a second is 60 game frames or more.
-  sleep 1
-  desktop_shot away_later
-  desktop_expect_still away away_later "with the focus on the xterm"
+  desktop_expect_stays away away_later "with the focus on the xterm"
   pass "D held while the focus left, let go in the xterm: the world stopped short of the wall ($moved pixels on)"
   desktop_focus "$window"
-  sleep 1
-  desktop_shot back
-  desktop_expect_still away back "after the focus came back"
+  desktop_expect_stays away back "after the focus came back"
   pass "after the focus came back the world stays still"
   desktop_expect_moves back moving_again d "with the focus back"
   xdotool key Escape

@@ -314,16 +314,8 @@ scenario_pads_play() {
   set_pads "0 0x8 0 0"
   desktop_wait_change first moving 20
   set_pads "0 0 0 0"
-  desktop_shot_settled released
-  desktop_expect_not_frame released -2.7 0 "the player reached the wall before the d-pad was let go; nothing left to see"
-  local moved
-  moved=$(desktop_shift first released) || exit 1
-  [ "$moved" -gt 0 ] || desktop_fail "the d-pad's right did not move the world to the left: shift $moved"
-  # Stillness needs time to show: a second is 60 game frames or more.
-  sleep 1
-  desktop_shot released_later
-  desktop_expect_still released released_later "after the d-pad was let go short of the wall"
-  pass "the d-pad's right moved the world $moved pixels, and let go it stopped"
+  desktop_expect_stopped first released -2.7 "the d-pad's right"
+  pass "the d-pad's right moved the world $desktop_moved pixels, and let go it stopped"
   # A key pressed and let go first (space does nothing in the game): an exit code taken from the last
   # message, not from the quit request, would be its code.
   xdotool key space
@@ -342,9 +334,7 @@ scenario_pads_none() {
   export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;xinput1_4,xinput1_3,xinput9_1_0="
   open_game
   xdotool mousemove $((SCREEN_WIDTH / 2)) $((SCREEN_HEIGHT / 2))
-  sleep 1
-  desktop_shot first_later
-  desktop_expect_still first first_later "with every XInput DLL disabled and the stand-in's right held"
+  desktop_expect_stays first first_later "with every XInput DLL disabled and the stand-in's right held"
   desktop_expect_moves first_later moving d "with every XInput DLL disabled"
   xdotool key Escape
   desktop_expect_exit 20 0 Escape
