@@ -61,12 +61,8 @@ walk_corridor() {
   desktop_key_up
 }
 
-# Resident memory of the game in kB, and its processor time in clock ticks.
+# Resident memory of the game in kB.
 resident_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$desktop_game_pid/status"; }
-cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$desktop_game_pid/stat"; }
-# Nanoseconds the game's main thread has run or waited to run: all of the time, for a loop that
-# never sleeps, however busy the machine.
-runnable_ns() { awk '{ printf "%.0f\n", $1 + $2 }' "/proc/$desktop_game_pid/task/$desktop_game_pid/schedstat"; }
 
 # wait_played SECONDS WHAT LOG: waits until the game has run for SECONDS since its start (at its own
 # pace of 60 game frames a second, so a number of frames); fails if the game ends first.
@@ -169,13 +165,13 @@ scenario_no_setup() {
   done
 }
 
-# wait_log_line WHAT: waits (20 s) for the game's one line about its setup.txt, which the shell
+# wait_log_line WHAT: waits (20 s, scaled) for the game's one line about its setup.txt, which the shell
 # prints after its window is up and before the loader reads; fails if the game ends first.
 wait_log_line() {
-  local deadline=$((SECONDS + 20))
+  local deadline=$((SECONDS + $(scaled 20)))
   until grep -q "setup.txt.* $desktop_game_dir" "$desktop_game_dir/game.log"; do
     kill -0 "$desktop_game_pid" 2>/dev/null || desktop_fail "$1: the game ended without its line"
-    [ $SECONDS -lt $deadline ] || desktop_fail "$1: no line naming $desktop_game_dir within 20 s"
+    [ $SECONDS -lt $deadline ] || desktop_fail "$1: no line naming $desktop_game_dir within $(scaled 20) s"
     sleep 0.1
   done
   one_line_file "$desktop_game_dir/game.log" || desktop_fail "$1: more than one line: $(cat "$desktop_game_dir/game.log")"
@@ -288,11 +284,8 @@ scenario_memory() {
 }
 
 # The game's own pace on Xvfb, whose buffer swap waits for nothing: D walks the corridor to the wall
-# at speed 10, 230 game frames, in about 3.8 s at 60 a second (0.4 s at 600, 7.7 s at 30), and
-# the game sleeps between frames rather than spinning. Screenshots are taken until one shows the
-# wall; the player got there after the last one taken before it started and before that one ended,
-# and the walk is judged by those bounds, so that a screenshot slowed by a busy machine cannot tell
-# a wrong time.
+# at speed 10 at 60 game frames a second, and the game sleeps between frames rather than spinning
+# (desktop_pace_walk).
 scenario_pace() {
   desktop_start_x $SCREEN_W $SCREEN_H
   start_game pace "${CORRIDOR[@]}" 10
@@ -300,41 +293,7 @@ scenario_pace() {
   desktop_wait_window "$desktop_game_pid" 20 >/dev/null || exit 1
   xdotool mousemove $CX $CY
   desktop_expect_frame start 0 0
-  local ticks_before ticks_after runnable_before runnable_after started shot_at after earliest latest
-  local ms share runnable deadline=$((SECONDS + 30))
-  ticks_before=$(cpu_ticks)
-  runnable_before=$(runnable_ns)
-  started=$(date +%s%N)
-  desktop_key_down d
-  shot_at=$started
-  while :; do
-    earliest=$shot_at
-    shot_at=$(date +%s%N)
-    desktop_shot at_wall
-    after=$(date +%s%N)
-    "$probe" frame "$desktop_tmp/at_wall.ppm" "$desktop_game_dir/world.txt" "$AT_WALL" 0 >"$desktop_tmp/at_wall.txt" 2>&1 && break
-    [ $SECONDS -lt $deadline ] || desktop_fail "D did not walk to the wall within 30 s: $(cat "$desktop_tmp/at_wall.txt")"
-  done
-  ticks_after=$(cpu_ticks)
-  runnable_after=$(runnable_ns)
-  desktop_key_up
-  earliest=$(((earliest - started) / 1000000))
-  latest=$(((after - started) / 1000000))
-  ms=$(((shot_at - started) / 1000000))
-  # Processor time over wall time, in per cent of one core (llvmpipe's threads included), and the
-  # share of the time the main thread was running or ready to: a loaded machine lowers the first
-  # even for a loop that spins, never the second.
-  share=$(((ticks_after - ticks_before) * 100000 / $(getconf CLK_TCK) / ms))
-  runnable=$(((runnable_after - runnable_before) / 10000 / ms))
-  echo "      230 game frames at speed 10 took $earliest to $latest ms (3833 at 60 a second); the game used $share % of one core, its main thread was running or ready to run $runnable % of the time"
-  if [ "$earliest" -gt 5500 ] || [ "$latest" -lt 2900 ]; then
-    desktop_fail "the walk of 230 game frames took $earliest to $latest ms, not 2.9 to 5.5 s"
-  fi
-  # At hundreds of frames a second it used 113 %; 60 frames of this small screen take a few per cent.
-  [ "$share" -lt 40 ] || desktop_fail "the game used $share % of one core while walking"
-  [ "$runnable" -lt 80 ] ||
-    desktop_fail "the game's main thread was running or ready to run $runnable % of the time: it does not sleep between frames"
-  pass "230 game frames in $earliest to $latest ms, $share % of one core, main thread runnable $runnable % of the time"
+  desktop_pace_walk "$AT_WALL" 30
   xdotool key Escape
   desktop_expect_exit 10 0 Escape
 }
@@ -342,10 +301,10 @@ scenario_pace() {
 # wait_camera LOG FIRST TEST WHAT: waits for a picture the slow-swap shim logged in LOG, from line
 # FIRST on, whose camera x passes TEST (an awk condition on x); fails if the game ends first.
 wait_camera() {
-  local deadline=$((SECONDS + 30))
+  local deadline=$((SECONDS + $(scaled 30)))
   until tail -n +"$2" "$1" 2>/dev/null | awk "NF == 3 { x = \$2; if ($3) found = 1 } END { exit !found }"; do
     kill -0 "$desktop_game_pid" 2>/dev/null || desktop_fail "$4: the game ended: $(cat "$desktop_game_dir/game.log")"
-    [ $SECONDS -lt $deadline ] || desktop_fail "$4: no picture with the camera at x $3 within 30 s: $(tail -n 3 "$1")"
+    [ $SECONDS -lt $deadline ] || desktop_fail "$4: no picture with the camera at x $3 within $(scaled 30) s: $(tail -n 3 "$1")"
     sleep 0.1
   done
 }
@@ -412,14 +371,14 @@ dead_display() {
   echo ":$n"
 }
 
-# expect_no_display NAME WHAT COMMAND...: the command ends within 5 s with exit code 1 and one line.
+# expect_no_display NAME WHAT COMMAND...: the command ends within 5 s (scaled) with exit code 1 and one line.
 expect_no_display() {
   local name=$1 what=$2
   shift 2
   "$@" >"$desktop_tmp/$name.log" 2>&1 &
   desktop_game_pid=$!
   desktop_track "$desktop_game_pid"
-  desktop_wait_exit "$desktop_game_pid" 5 || desktop_fail "$what: still running after 5 s"
+  desktop_wait_exit "$desktop_game_pid" 5 || desktop_fail "$what: still running after $(scaled 5) s"
   [ "$desktop_status" -eq 1 ] || desktop_fail "$what: exit code $desktop_status, not 1: $(cat "$desktop_tmp/$name.log")"
   one_line_file "$desktop_tmp/$name.log" || desktop_fail "$what: not one line: '$(cat "$desktop_tmp/$name.log")'"
   pass "$what: exit code 1, $(cat "$desktop_tmp/$name.log")"
@@ -607,7 +566,7 @@ start_openbox_game() {
   window=$(desktop_wait_window "$desktop_game_pid" 20) || exit 1
   # Keys and requests reach the window reliably only once openbox has finished managing it, which
   # ends with the full-screen state the game asked for.
-  local deadline=$((SECONDS + 10))
+  local deadline=$((SECONDS + $(scaled 10)))
   until xprop -id "$window" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN; do
     [ $SECONDS -lt $deadline ] ||
       desktop_fail "the window is not in the full-screen state: $(xprop -id "$window" _NET_WM_STATE 2>&1)"
@@ -661,14 +620,14 @@ scenario_openbox_minimised() {
   start_openbox_game openbox_minimised 10
   desktop_expect_frame start 0 0
   xdotool windowminimize "$window"
-  local deadline=$((SECONDS + 10))
+  local deadline=$((SECONDS + $(scaled 10)))
   until xprop -id "$window" WM_STATE | grep -q Iconic; do
     [ $SECONDS -lt $deadline ] || desktop_fail "the window was not minimised: $(xprop -id "$window" WM_STATE)"
     sleep 0.1
   done
-  before=$(cpu_ticks)
+  before=$(desktop_cpu_ticks)
   sleep 3
-  after=$(cpu_ticks)
+  after=$(desktop_cpu_ticks)
   local ticks_per_second
   ticks_per_second=$(getconf CLK_TCK)
   echo "      minimised for 3 s: $((after - before)) ticks of $ticks_per_second a second"

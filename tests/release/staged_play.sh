@@ -44,7 +44,7 @@ defaults=$(dirname -- "$(find "$stage" -path '*/share/quorvale/setup.txt')")/set
 expect_refusal() {
   local what=$1 status
   shift
-  timeout 20 "$@" >"$tmp/out.txt" 2>"$tmp/err.txt"
+  timeout "$(scaled 20)" "$@" >"$tmp/out.txt" 2>"$tmp/err.txt"
   status=$?
   if [ $status -ne 0 ] && [ ! -s "$tmp/out.txt" ] && one_line_file "$tmp/err.txt"; then
     pass "$what: exit $status, '$(cat "$tmp/err.txt")'"
@@ -70,11 +70,11 @@ fi
 # XDG_CONFIG_HOME, when set, holds the folder. SDL is held to X11 here, where no display is set, so
 # the game itself stops at once, after the launcher has done its part.
 export SDL_VIDEODRIVER=x11
-timeout 20 env XDG_CONFIG_HOME="$tmp/xdg" "$launcher" >/dev/null 2>&1
+timeout "$(scaled 20)" env XDG_CONFIG_HOME="$tmp/xdg" "$launcher" >/dev/null 2>&1
 [ -f "$tmp/xdg/quorvale/setup.txt" ] || desktop_fail "XDG_CONFIG_HOME=$tmp/xdg gave no $tmp/xdg/quorvale/setup.txt"
 # A named folder without a setup.txt gets the default one.
 mkdir "$tmp/named"
-timeout 20 "$launcher" "$tmp/named" >"$tmp/out.txt" 2>/dev/null
+timeout "$(scaled 20)" "$launcher" "$tmp/named" >"$tmp/out.txt" 2>/dev/null
 cmp -s "$tmp/named/setup.txt" "$defaults" || desktop_fail "the named folder did not get the default setup.txt"
 pass "XDG_CONFIG_HOME is honoured; a named folder without setup.txt gets the defaults ($(cat "$tmp/out.txt"))"
 [ ! -e "$folder" ] || desktop_fail "starts with XDG_CONFIG_HOME or a named folder made $folder"
@@ -98,7 +98,7 @@ play() {
   xdotool mousemove $CX $CY
   desktop_wait_colour "$shot" $CX $CY "$colour" 20 "$game_pid" "$name: the player at the centre"
   xdotool key Escape
-  desktop_wait_exit "$game_pid" 10 || desktop_fail "$name: still running 10 s after Escape"
+  desktop_wait_exit "$game_pid" 10 || desktop_fail "$name: still running $(scaled 10) s after Escape"
   [ "$desktop_status" -eq 0 ] || desktop_fail "$name: Escape ended the game with exit code $desktop_status"
   pass "$name: window class $wm_class, player $colour at the centre, Escape exit 0"
 }

@@ -13,7 +13,7 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { CONTENT_SECURITY_POLICY as POLICY, serveFolder } from '../../scripts/web_serve.mjs';
 import { launch as launchChromium } from '../web/cdp.mjs';
-import { cleanups, expect, Failure, runScenario, sleep, temporary } from '../web/runner.mjs';
+import { cleanups, expect, Failure, runScenario, scaled, sleep, temporary } from '../web/runner.mjs';
 
 const KEY_D = { key: 'd', code: 'KeyD', keyCode: 68, text: 'd' };
 const W = 800;
@@ -49,7 +49,7 @@ async function openBrowser() {
 
 async function waitFor(page, what, predicate) {
   try {
-    await page.waitForFunction(predicate, { timeout: 30000, polling: 50 });
+    await page.waitForFunction(predicate, { timeout: scaled(30000), polling: 50 });
   } catch {
     throw new Failure(`timed out waiting for ${what} (status: ${await statusText(page)})`);
   }
@@ -70,7 +70,7 @@ const centre = (page) => page.evaluate(() => {
 // context, which keeps its picture for reading) and the canvas centre (the player) is not black.
 async function waitForGame(page) {
   await waitFor(page, 'the game to start', () => document.getElementById('game')?.dataset.state === 'playing');
-  const deadline = Date.now() + 30000;
+  const deadline = Date.now() + scaled(30000);
   let seen = await centre(page);
   while (seen.pixel[0] + seen.pixel[1] + seen.pixel[2] === 0) {
     expect(Date.now() < deadline, `no first frame: the centre of the ${seen.width}x${seen.height} canvas is ${seen.pixel}`);
@@ -104,7 +104,7 @@ async function play(page) {
   const before = await leftEdge(page, row);
   expect(before > 0, `no grid edge left of the player on row ${row} (${before})`);
   await page.keyboard.down(KEY_D);
-  const deadline = Date.now() + 20000;
+  const deadline = Date.now() + scaled(20000);
   let now = before;
   while (now > before - 3 && Date.now() < deadline) {
     await sleep(50);

@@ -72,7 +72,7 @@ run() {
   local output status setting=("${@:6}")
   rm -f "$tmp/reached"
   [ "$4" = - ] || setting+=("$3=$4")
-  output=$(env -u QUORVALE_BUILD_ROOT -u QUORVALE_PACKAGE_BUILD_ROOT PATH="$tmp/bin:$PATH" "${setting[@]}" timeout 60 bash "$checkout/scripts/$2" 2>&1 >/dev/null)
+  output=$(env -u QUORVALE_BUILD_ROOT -u QUORVALE_PACKAGE_BUILD_ROOT PATH="$tmp/bin:$PATH" "${setting[@]}" timeout "$(scaled 60)" bash "$checkout/scripts/$2" 2>&1 >/dev/null)
   status=$?
   if [ "$1" = refuse ]; then
     if [ $status -eq 2 ] && [ ! -e "$tmp/reached" ] && [[ $output =~ [^[:space:]] ]] && [[ $output != *$'\n'* ]]; then

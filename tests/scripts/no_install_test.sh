@@ -36,7 +36,7 @@ expect_stop() {
   rm -f "$tmp/called"
   output=$(env -u QUORVALE_PLAY_BINARY PATH="$tmp/bin:$PATH" DISPLAY=:77 QUORVALE_BUILD_ROOT="$tmp/out" \
     QUORVALE_WEB_BUILD_DIR="$tmp/web" QUORVALE_WEB_PAGE_DIR="$tmp/page" QUORVALE_BUILD_DIR="$tmp/game" \
-    timeout 60 bash "$checkout/scripts/$1" "${@:2}" 2>&1)
+    timeout "$(scaled 60)" bash "$checkout/scripts/$1" "${@:2}" 2>&1)
   status=$?
   if [ $status -ne 0 ] && [ ! -e "$tmp/called" ] && [[ $output == *"$package"* ]]; then
     pass "$*: stopped ($status) naming what is missing: ${output:0:100}..."

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # quorvale_test (tests/support/quorvale_test.cmake) in a project of its own: an argument it does not
 # know stops the configure, naming it; a test's budget, times QUORVALE_TIME_SCALE, becomes its
-# watchdog's QUORVALE_TEST_SECONDS and, with the margin, its CTest timeout; PACE runs it alone.
+# watchdog's QUORVALE_TEST_SECONDS and, with the margin, its CTest timeout; the factor itself reaches
+# every COMMAND test's environment, for the deadlines of its waits; PACE runs it alone.
 # Usage: quorvale_test_test.sh SOURCE_DIR CMAKE
 set -uo pipefail
 source_dir=$(cd -- "${1:?usage: quorvale_test_test.sh SOURCE_DIR CMAKE}" && pwd -P)
@@ -77,9 +78,9 @@ for scale_seconds_timeout in ":15:45" "1:15:45" "2:30:60" "1.5:23:53"; do
   check_case="scale '$scale'"
   configure ok -DQUORVALE_TIME_SCALE="$scale" || continue
   got=$(property timed TIMEOUT):$(property timed ENVIRONMENT_MODIFICATION)
-  want="$timeout:QUORVALE_TEST_SECONDS=set:$seconds;QUORVALE_NO_INSTALL=set:1"
+  want="$timeout:QUORVALE_TEST_SECONDS=set:$seconds;QUORVALE_TIME_SCALE=set:${scale:-1};QUORVALE_NO_INSTALL=set:1"
   if [ "$got" = "$want" ]; then
-    pass "budget 15 s: the watchdog's $seconds s, CTest's timeout $timeout s"
+    pass "budget 15 s: the watchdog's $seconds s, CTest's timeout $timeout s, the factor ${scale:-1}"
   else
     fail "got '$got', not '$want'"
   fi
@@ -92,6 +93,23 @@ else
   fail "RUN_SERIAL '$(property paced RUN_SERIAL)' and '$(property timed RUN_SERIAL)'," \
     "no budget: timeout '$(property untimed TIMEOUT)', labels '$(property untimed LABELS)'"
 fi
+# The factor as a test sees it, run by CTest with none in the caller's environment: a test with a
+# budget and one without.
+project 'quorvale_test(timed LABEL desktop BUDGET 15 COMMAND printenv QUORVALE_TIME_SCALE)' \
+  'quorvale_test(untimed COMMAND printenv QUORVALE_TIME_SCALE)'
+for scale in "" 1.5; do
+  check_case="scale '$scale' in the test's environment"
+  configure ok -DQUORVALE_TIME_SCALE="$scale" || continue
+  output=$(env -u QUORVALE_TIME_SCALE "$ctest" --test-dir "$tmp/tree" -V 2>&1)
+  seen=$(sed -n 's/^[0-9]*: \([0-9.]*\)$/\1/p' <<<"$output" | sort -u | tr '\n' ' ')
+  if [ "$seen" = "${scale:-1} " ] && [ "$(grep -c '^[0-9]*: [0-9.]*$' <<<"$output")" -eq 2 ]; then
+    pass "both tests run with QUORVALE_TIME_SCALE=${scale:-1}"
+  else
+    fail "the tests saw '$seen', not '${scale:-1}' in both"
+  fi
+done
+check_case=
+
 for scale in 0 fast -1 1.25; do
   check_case="scale '$scale'"
   configure fails -DQUORVALE_TIME_SCALE="$scale" && pass "refused"

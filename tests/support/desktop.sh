@@ -3,11 +3,12 @@
 # or without the openbox window manager, a watchdog and a cleanup that leave nothing behind, waits for
 # a window, a frame, a colour or an exit, screenshots, and moving the keyboard focus to another window
 # (an xterm) and back; and what the Linux and the Windows game are tested alike with: the game's
-# folder and world, its start, its frames, its exit, the focus scenario, and the dispatch on a
-# script's scenario_* functions.
-# Its results (desktop_status, desktop_xterm, desktop_game_dir, desktop_game_pid) are read by the
-# scripts that source it.
-# Its passes are the shell tests' (tests/support/check.sh); desktop_fail also ends the run.
+# folder and world, its start, its frames, its exit, the focus scenario, the timed walk that judges
+# its pace, and the dispatch on a script's scenario_* functions.
+# Its results (desktop_status, desktop_xterm, desktop_game_dir, desktop_game_pid, desktop_moved) are
+# read by the scripts that source it.
+# Its passes are the shell tests' (tests/support/check.sh); desktop_fail also ends the run. Each wait
+# takes the seconds it needs on an ordinary machine and waits that times the time scale (scaled).
 # shellcheck shell=bash disable=SC2034
 
 # shellcheck source=tests/support/check.sh
@@ -30,6 +31,7 @@ desktop_tmp=
 desktop_logs=()
 desktop_held_key=
 desktop_status=
+desktop_moved=
 desktop_xterm=
 # Set by the script: the commands that print the world of the current folder's setup.txt and that
 # run the game there, and an extended regular expression for a crash report in the game's output.
@@ -184,7 +186,7 @@ desktop_start_x() {
   Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" "${desktop_glx:-+}extension" GLX -nolisten tcp -noreset \
     3>"$desktop_tmp/display" >"$desktop_tmp/xvfb.log" 2>&1 &
   desktop_track $!
-  local xvfb=$! deadline=$((SECONDS + 20))
+  local xvfb=$! deadline=$((SECONDS + $(scaled 20)))
   until grep -q '^[0-9]\+$' "$desktop_tmp/display" 2>/dev/null; do
     kill -0 "$xvfb" 2>/dev/null || desktop_fail "Xvfb did not start: $(cat "$desktop_tmp/xvfb.log")"
     [ $SECONDS -lt $deadline ] || desktop_fail "Xvfb gave no display number"
@@ -208,23 +210,25 @@ desktop_start_x() {
 }
 
 # desktop_wait_window PID SECONDS: prints the id of the visible X window titled as the game, once
-# there is one; fails if process PID ends first or the time runs out.
+# there is one; fails if process PID ends first or the time (scaled) runs out.
 desktop_wait_window() {
-  local deadline=$((SECONDS + $2)) window
+  local limit window
+  limit=$(scaled "$2")
+  local deadline=$((SECONDS + limit))
   while :; do
     window=$(xdotool search --onlyvisible --name "^$QUORVALE_WINDOW_TITLE\$" 2>/dev/null | head -n 1)
     [ -n "$window" ] && break
     kill -0 "$1" 2>/dev/null || desktop_fail "the game ended before its window appeared"
-    [ $SECONDS -lt $deadline ] || desktop_fail "no window titled '$QUORVALE_WINDOW_TITLE' after $2 s"
+    [ $SECONDS -lt $deadline ] || desktop_fail "no window titled '$QUORVALE_WINDOW_TITLE' after $limit s"
     sleep 0.1
   done
   echo "$window"
 }
 
 # desktop_wait_exit PID SECONDS: waits for process PID (a child of this shell) to end and sets
-# desktop_status to its exit code; returns 1 if it is still running after SECONDS.
+# desktop_status to its exit code; returns 1 if it is still running after SECONDS (scaled).
 desktop_wait_exit() {
-  local deadline=$((SECONDS + $2))
+  local deadline=$((SECONDS + $(scaled "$2")))
   while kill -0 "$1" 2>/dev/null; do
     [ $SECONDS -lt $deadline ] || return 1
     sleep 0.05
@@ -253,10 +257,12 @@ desktop_expect_colour() {
 }
 
 # desktop_wait_colour NAME X Y COLOUR SECONDS PID WHAT: takes screenshots as NAME until the pixel
-# shows that colour of engine/palette.h; fails once SECONDS have passed or process PID has ended
-# without it, and at once on a pixel that cannot be read.
+# shows that colour of engine/palette.h; fails once SECONDS (scaled) have passed or process PID has
+# ended without it, and at once on a pixel that cannot be read.
 desktop_wait_colour() {
-  local deadline=$((SECONDS + $5)) got status
+  local limit got status
+  limit=$(scaled "$5")
+  local deadline=$((SECONDS + limit))
   while :; do
     desktop_shot "$1"
     got=$("$desktop_probe" colour "$desktop_tmp/$1.ppm" "$2" "$3" "$4" 2>&1)
@@ -267,7 +273,7 @@ desktop_wait_colour() {
     *) desktop_fail "$7: cannot check pixel ($2, $3) of $1: $got" ;;
     esac
     if [ $SECONDS -ge $deadline ] || ! kill -0 "$6" 2>/dev/null; then
-      desktop_fail "$7: pixel ($2, $3) of $1 is $got after $5 s"
+      desktop_fail "$7: pixel ($2, $3) of $1 is $got after $limit s"
     fi
     sleep 0.1
   done
@@ -275,9 +281,9 @@ desktop_wait_colour() {
 
 # desktop_wait_frame NAME WORLD CAMX CAMY SECONDS PID: takes screenshots until one shows the world
 # printed in file WORLD with the camera at (CAMX, CAMY), as NAME.ppm with the probe's report in
-# NAME.txt; returns 1 once SECONDS have passed or process PID has ended without one.
+# NAME.txt; returns 1 once SECONDS (scaled) have passed or process PID has ended without one.
 desktop_wait_frame() {
-  local deadline=$((SECONDS + $5))
+  local deadline=$((SECONDS + $(scaled "$5")))
   while :; do
     desktop_shot "$1"
     "$desktop_probe" frame "$desktop_tmp/$1.ppm" "$2" "$3" "$4" >"$desktop_tmp/$1.txt" 2>&1 && return 0
@@ -316,12 +322,12 @@ desktop_key_up() {
 desktop_start_xterm() {
   xterm -T quorvale-focus-target -geometry 16x2-0-0 -e sleep 100000 >"$desktop_tmp/xterm.log" 2>&1 &
   desktop_track $!
-  local xterm=$! deadline=$((SECONDS + 20))
+  local xterm=$! deadline=$((SECONDS + $(scaled 20)))
   while :; do
     desktop_xterm=$(xdotool search --onlyvisible --name '^quorvale-focus-target$' 2>/dev/null | head -n 1)
     [ -n "$desktop_xterm" ] && break
     kill -0 "$xterm" 2>/dev/null || desktop_fail "xterm did not start: $(cat "$desktop_tmp/xterm.log")"
-    [ $SECONDS -lt $deadline ] || desktop_fail "no xterm window after 20 s"
+    [ $SECONDS -lt $deadline ] || desktop_fail "no xterm window after $(scaled 20) s"
     sleep 0.1
   done
 }
@@ -329,7 +335,7 @@ desktop_start_xterm() {
 # desktop_focus WINDOW: asks the window manager to activate WINDOW and waits until it has the
 # keyboard focus.
 desktop_focus() {
-  local deadline=$((SECONDS + 10))
+  local deadline=$((SECONDS + $(scaled 10)))
   xdotool windowactivate "$1" 2>/dev/null
   until [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; do
     [ $SECONDS -lt $deadline ] || desktop_fail "window $1 did not get the keyboard focus"
@@ -347,10 +353,10 @@ desktop_expect_still() {
 }
 
 # desktop_wait_shift BEFORE NAME SECONDS: takes screenshots as NAME until one shows the world of
-# BEFORE shifted sideways, and prints the shift; returns 1 once SECONDS have passed or the game has
-# ended without one.
+# BEFORE shifted sideways, and prints the shift; returns 1 once SECONDS (scaled) have passed or the
+# game has ended without one.
 desktop_wait_shift() {
-  local deadline=$((SECONDS + $3)) result shift mismatch
+  local deadline=$((SECONDS + $(scaled "$3"))) result shift mismatch
   while :; do
     desktop_shot "$2"
     if result=$("$desktop_probe" shift "$desktop_tmp/$1.ppm" "$desktop_tmp/$2.ppm" 30 2>&1); then
@@ -367,13 +373,35 @@ desktop_wait_shift() {
   done
 }
 
+# desktop_expect_stays FIRST LATER WHAT: screenshot LATER, taken a second after FIRST, shows the
+# world at the same place. Stillness needs time to show: a second is 60 game frames or more.
+desktop_expect_stays() {
+  sleep 1
+  desktop_shot "$2"
+  desktop_expect_still "$1" "$2" "$3"
+}
+
+# desktop_expect_stopped BEFORE SHOT WALL_CAMX INPUT: INPUT (a key, the d-pad's right), held, moved the
+# world from screenshot BEFORE and has been let go short of the wall where the camera stops at
+# WALL_CAMX. Screenshot SHOT, once the game has settled, shows the world moved to the left but not at
+# the wall, and a second later (SHOT_later) it is still there: an input whose release never arrived
+# would walk on. Sets desktop_moved to the pixels moved.
+desktop_expect_stopped() {
+  desktop_shot_settled "$2"
+  desktop_expect_not_frame "$2" "$3" 0 "the player reached the wall before $4 was let go; nothing left to see"
+  desktop_moved=$(desktop_shift "$1" "$2") || exit 1
+  [ "$desktop_moved" -gt 0 ] ||
+    desktop_fail "holding $4 did not move the world to the left: shift $desktop_moved from $1 to $2"
+  desktop_expect_stays "$2" "$2_later" "after $4 was let go short of the wall"
+}
+
 # desktop_expect_moves BEFORE NAME KEY WHAT: the positive control of a check that the world stays
 # still: holding KEY moves the world away from BEFORE again, so a frozen or throttled game cannot
 # pass for a stopped player.
 desktop_expect_moves() {
   local moved
   desktop_key_down "$3"
-  moved=$(desktop_wait_shift "$1" "$2" 20) || desktop_fail "$4: holding $3 did not move the world from $1 within 20 s"
+  moved=$(desktop_wait_shift "$1" "$2" 20) || desktop_fail "$4: holding $3 did not move the world from $1 within $(scaled 20) s"
   desktop_key_up
   pass "$4: holding $3 moves the world again ($moved pixels)"
 }
@@ -411,11 +439,11 @@ desktop_launch() {
   desktop_log "$desktop_game_dir/game.log"
 }
 
-# desktop_expect_frame NAME CAMX CAMY [SECONDS]: waits (30 s unless told) for the frame of the
+# desktop_expect_frame NAME CAMX CAMY [SECONDS]: waits (30 s unless told, scaled) for the frame of the
 # folder's world with the camera there.
 desktop_expect_frame() {
   desktop_wait_frame "$1" "$desktop_game_dir/world.txt" "$2" "$3" "${4:-30}" "$desktop_game_pid" ||
-    desktop_fail "no frame with the camera at ($2, $3) within ${4:-30} s: $(cat "$desktop_tmp/$1.txt")"
+    desktop_fail "no frame with the camera at ($2, $3) within $(scaled "${4:-30}") s: $(cat "$desktop_tmp/$1.txt")"
   pass "$1: $(tail -n 1 "$desktop_tmp/$1.txt")"
 }
 
@@ -431,10 +459,10 @@ desktop_crash_report() {
   [ -n "$desktop_crash_pattern" ] && grep -iE "$desktop_crash_pattern" "$desktop_game_dir/game.log"
 }
 
-# desktop_expect_exit SECONDS CODE WHAT: the game ends within SECONDS with exit code CODE, and its
-# output holds no crash report.
+# desktop_expect_exit SECONDS CODE WHAT: the game ends within SECONDS (scaled) with exit code CODE,
+# and its output holds no crash report.
 desktop_expect_exit() {
-  desktop_wait_exit "$desktop_game_pid" "$1" || desktop_fail "the game is still running $1 s after $3"
+  desktop_wait_exit "$desktop_game_pid" "$1" || desktop_fail "the game is still running $(scaled "$1") s after $3"
   [ "$desktop_status" -eq "$2" ] || desktop_fail "$3 ended the game with exit code $desktop_status, not $2"
   if desktop_crash_report >/dev/null; then
     desktop_fail "the game crashed after $3: $(desktop_crash_report)"
@@ -461,23 +489,16 @@ desktop_shot_settled() {
 
 # desktop_release_scenario BEFORE WALL_CAMX KEY SECONDS: holding KEY moves the world from screenshot
 # BEFORE; let go short of the wall where the camera stops at WALL_CAMX, the world stays where it is
-# (a key-up that never arrived would walk on); held again, it walks on to the wall within SECONDS.
+# (a key-up that never arrived would walk on); held again, it walks on to the wall within SECONDS
+# (scaled).
 desktop_release_scenario() {
-  local moved
   desktop_key_down "$3"
   # The first change of the picture, which is quick to see (a shift search over a large screen takes
   # long enough for the player to reach the wall); the shift is measured once the key is let go.
   desktop_wait_change "$1" moving 20
   desktop_key_up
-  desktop_shot_settled released
-  desktop_expect_not_frame released "$2" 0 "the player reached the wall before $3 was let go; nothing left to see"
-  moved=$(desktop_shift "$1" released) || exit 1
-  [ "$moved" -gt 0 ] || desktop_fail "holding $3 did not move the world to the left: shift $moved from $1 to released"
-  # Stillness needs time to show: a second is 60 game frames or more.
-  sleep 1
-  desktop_shot released_later
-  desktop_expect_still released released_later "after $3 was let go short of the wall"
-  pass "$3 let go short of the wall (the world had moved $moved pixels): the world stopped"
+  desktop_expect_stopped "$1" released "$2" "$3"
+  pass "$3 let go short of the wall (the world had moved $desktop_moved pixels): the world stopped"
   desktop_key_down "$3"
   desktop_expect_frame at_wall "$2" 0 "$4"
   desktop_key_up
@@ -504,15 +525,10 @@ desktop_focus_scenario() {
   local moved
   moved=$(desktop_shift start away) || exit 1
   [ "$moved" -gt 0 ] || desktop_fail "holding D did not move the world to the left: shift $moved from start to away"
-  # Stillness needs time to show: a second is 60 game frames or more.
-  sleep 1
-  desktop_shot away_later
-  desktop_expect_still away away_later "with the focus on the xterm"
+  desktop_expect_stays away away_later "with the focus on the xterm"
   pass "D held while the focus left, let go in the xterm: the world stopped short of the wall ($moved pixels on)"
   desktop_focus "$window"
-  sleep 1
-  desktop_shot back
-  desktop_expect_still away back "after the focus came back"
+  desktop_expect_stays away back "after the focus came back"
   pass "after the focus came back the world stays still"
   desktop_expect_moves back moving_again d "with the focus back"
   xdotool key Escape
@@ -520,15 +536,77 @@ desktop_focus_scenario() {
 }
 
 # desktop_wait_change FIRST NAME SECONDS: takes screenshots as NAME until one differs from FIRST in
-# more than a few pixels; fails after SECONDS.
+# more than a few pixels; fails after SECONDS (scaled).
 desktop_wait_change() {
-  local deadline=$((SECONDS + $3)) share
+  local limit share
+  limit=$(scaled "$3")
+  local deadline=$((SECONDS + limit))
   while :; do
     desktop_shot "$2"
     share=$("$desktop_probe" differ "$desktop_tmp/$1.ppm" "$desktop_tmp/$2.ppm" 30 2>&1) ||
       desktop_fail "cannot compare $1 and $2: $share"
     awk -v s="$share" 'BEGIN { exit !(s >= 0.02) }' && return 0
-    [ $SECONDS -lt $deadline ] || desktop_fail "the picture did not change from $1 within $3 s"
+    [ $SECONDS -lt $deadline ] || desktop_fail "the picture did not change from $1 within $limit s"
     sleep 0.05
   done
+}
+
+# The game's processor time in clock ticks (llvmpipe's threads included), and the nanoseconds its
+# main thread has run or waited to run: all of the time, for a loop that never sleeps, however busy
+# the machine. Wine runs the exe's main thread on the process's first.
+desktop_cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$desktop_game_pid/stat"; }
+desktop_runnable_ns() { awk '{ printf "%.0f\n", $1 + $2 }' "/proc/$desktop_game_pid/task/$desktop_game_pid/schedstat"; }
+
+# desktop_pace_walk WALL_CAMX SECONDS: the game's own pace, on a screen whose buffer swap waits for
+# nothing. D walks row 0 at speed 10 to the wall where the camera stops at WALL_CAMX, 230 game frames,
+# in about 3.8 s at 60 a second (0.4 s at 600, 7.7 s at 30), and the game sleeps between frames
+# rather than spinning. Screenshots are taken until one shows the wall (SECONDS, scaled, at most);
+# the player got there after the last one taken before it started and before that one ended, and the
+# walk is judged by those bounds, so that a screenshot slowed by a busy machine cannot tell a wrong
+# time.
+desktop_pace_walk() {
+  local ticks_before ticks_after runnable_before runnable_after started shot_at after earliest latest
+  local ms share runnable limit
+  limit=$(scaled "$2")
+  local deadline=$((SECONDS + limit))
+  ticks_before=$(desktop_cpu_ticks)
+  runnable_before=$(desktop_runnable_ns)
+  started=$(date +%s%N)
+  desktop_key_down d
+  shot_at=$started
+  while :; do
+    earliest=$shot_at
+    shot_at=$(date +%s%N)
+    desktop_shot at_wall
+    after=$(date +%s%N)
+    "$desktop_probe" frame "$desktop_tmp/at_wall.ppm" "$desktop_game_dir/world.txt" "$1" 0 \
+      >"$desktop_tmp/at_wall.txt" 2>&1 && break
+    kill -0 "$desktop_game_pid" 2>/dev/null || desktop_fail "the game ended while D was held"
+    [ $SECONDS -lt $deadline ] || desktop_fail "D did not walk to the wall within $limit s: $(cat "$desktop_tmp/at_wall.txt")"
+  done
+  ticks_after=$(desktop_cpu_ticks)
+  runnable_after=$(desktop_runnable_ns)
+  desktop_key_up
+  earliest=$(((earliest - started) / 1000000))
+  latest=$(((after - started) / 1000000))
+  ms=$(((shot_at - started) / 1000000))
+  # Processor time over wall time, in per cent of one core, and the share of the time the main
+  # thread was running or ready to: a loaded machine lowers the first even for a loop that spins,
+  # never the second.
+  share=$(((ticks_after - ticks_before) * 100000 / $(getconf CLK_TCK) / ms))
+  runnable=$(((runnable_after - runnable_before) / 10000 / ms))
+  echo "      230 game frames at speed 10 took $earliest to $latest ms (3833 at 60 a second); the game used $share % of one core, its main thread was running or ready to run $runnable % of the time"
+  if [ "$earliest" -gt 5500 ] || [ "$latest" -lt 2900 ]; then
+    desktop_fail "the walk of 230 game frames took $earliest to $latest ms, not 2.9 to 5.5 s"
+  fi
+  # At hundreds of frames a second the Linux game used 113 %; 60 frames of its small screen take a
+  # few per cent. Under Wine, measured on a loaded machine: 19 to 27 %; with a wait that returned at
+  # once 50 to 57 %, spinning on the clock 71 %. The main thread sleeps in every round trip to the X
+  # or the Wine server, so even those loops were runnable only 68 to 74 % of the time, and a busy
+  # machine raises the share of a loop that sleeps: the bound on it catches only a loop that never
+  # sleeps at all.
+  [ "$share" -lt 40 ] || desktop_fail "the game used $share % of one core while walking"
+  [ "$runnable" -lt 80 ] ||
+    desktop_fail "the game's main thread was running or ready to run $runnable % of the time: it does not sleep between frames"
+  pass "230 game frames in $earliest to $latest ms, $share % of one core, main thread runnable $runnable % of the time"
 }

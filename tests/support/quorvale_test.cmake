@@ -27,6 +27,8 @@ math(EXPR QUORVALE_TIME_SCALE_TENTHS "${_quorvale_units} * 10 + ${_quorvale_tent
 if(QUORVALE_TIME_SCALE_TENTHS EQUAL 0)
   message(FATAL_ERROR "QUORVALE_TIME_SCALE is 0: no test would have any time")
 endif()
+# What a COMMAND test is handed as QUORVALE_TIME_SCALE, for the deadlines of the waits inside it.
+set(QUORVALE_TEST_TIME_SCALE "${_quorvale_scale}")
 
 # Properties for tests that run Mesa in their process. With GCC 12's LeakSanitizer the exit-time
 # scan of the driver threads' dynamic TLS can fault, so leak checking is off there; address and
@@ -44,7 +46,8 @@ endif()
 # judges the game's speed: it runs alone, so that nothing else of the run competes with it.
 # BUDGET is the time the test needs on an ordinary machine: scaled by QUORVALE_TIME_SCALE, it is handed
 # to a COMMAND test as QUORVALE_TEST_SECONDS (its watchdog's deadline), and CTest's timeout is that
-# plus QUORVALE_TIMEOUT_MARGIN. An argument it does not know stops the configure.
+# plus QUORVALE_TIMEOUT_MARGIN. Every COMMAND test is handed the factor itself as QUORVALE_TIME_SCALE,
+# which the deadlines of its waits are multiplied by. An argument it does not know stops the configure.
 function(quorvale_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "GL;PACE" "LABEL;BUDGET" "LABELS;ENVIRONMENT;SOURCES;LIBRARIES;COMMAND;PROPERTIES")
   if(arg_UNPARSED_ARGUMENTS)
@@ -104,6 +107,7 @@ function(quorvale_test name)
     if(seconds)
       set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION QUORVALE_TEST_SECONDS=set:${seconds})
     endif()
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION QUORVALE_TIME_SCALE=set:${QUORVALE_TEST_TIME_SCALE})
     # A script a test runs stops where it would install a package (tests/scripts/no_install_test.sh).
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION QUORVALE_NO_INSTALL=set:1)
   endif()

@@ -6,6 +6,7 @@
 import { spawn } from 'node:child_process';
 import { EventEmitter } from 'node:events';
 import { writeFileSync } from 'node:fs';
+import { scaled } from './runner.mjs';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -80,7 +81,8 @@ export async function launch(executable, args) {
   const connection = new Connection(child.stdio[3], child.stdio[4]);
   const browser = new Browser(child, connection, exited);
   const answered = connection.send('Browser.getVersion').then(() => null, (error) => error.message);
-  const problem = await within(Promise.race([answered, exited.then(() => 'it exited')]), 30000, 'no answer in 30 s');
+  const problem = await within(Promise.race([answered, exited.then(() => 'it exited')]), scaled(30000),
+    `no answer in ${scaled(30000) / 1000} s`);
   if (problem) {
     await browser.close();
     throw new Error(`${executable} did not start (${problem}): ${output}`);

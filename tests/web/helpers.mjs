@@ -1,12 +1,13 @@
 // The browser tests' shared steps: the facts of the native reference, Chromium launched and the page
 // served, waiting for a game and its frames, reading the canvas, and the worlds the web's world
-// printer finds. Every step has a deadline; what it starts goes on any exit (runner.mjs's clean-ups).
+// printer finds. Every step has a deadline (scaled by runner.mjs's scaled); what it starts goes on any
+// exit (runner.mjs's clean-ups).
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { serveFolder } from '../../scripts/web_serve.mjs';
 import { launch as launchChromium } from './cdp.mjs';
-import { cleanups, expect, Failure, temporary } from './runner.mjs';
+import { cleanups, expect, Failure, scaled, temporary } from './runner.mjs';
 
 const scenario = process.argv[2];
 export const env = (name) => {
@@ -67,7 +68,7 @@ export async function focusElsewhereAndBack(browser, page) {
 
 export async function waitFor(page, what, predicate, ...args) {
   try {
-    await page.waitForFunction(predicate, { timeout: 20000, polling: 50 }, ...args);
+    await page.waitForFunction(predicate, { timeout: scaled(20000), polling: 50 }, ...args);
   } catch {
     throw new Failure(`timed out waiting for ${what}`);
   }
@@ -164,7 +165,7 @@ export function startProbe(width, height, zoom = 3) {
 
 // Waits until the player has moved as moved(shift) wants, from the place from.
 export async function waitForMove(page, probe, from, what, moved) {
-  const deadline = Date.now() + 20000;
+  const deadline = Date.now() + scaled(20000);
   for (;;) {
     const shift = shiftBetween(from, await worldAt(page, probe));
     if (moved(shift)) return shift;

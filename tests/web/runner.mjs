@@ -24,6 +24,13 @@ export const temporary = (prefix) => {
   return folder;
 };
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// The factor the deadline of every wait is multiplied by: QUORVALE_TIME_SCALE, which quorvale_test
+// hands each test (the one its budget was scaled by), 1 when a script is run by hand.
+const timeScale = Number(process.env.QUORVALE_TIME_SCALE || 1);
+if (!(timeScale > 0)) throw new Error(`QUORVALE_TIME_SCALE is '${process.env.QUORVALE_TIME_SCALE}': give a number such as 1, 2 or 1.5`);
+// The deadline of a wait that takes ms at most on an ordinary machine, times the scale. A window that
+// judges speed or stillness keeps its own length.
+export const scaled = (ms) => Math.ceil(ms * timeScale);
 // A failed check: its message alone is printed, where any other error shows its stack.
 export class Failure extends Error {}
 export const expect = (condition, message) => {

@@ -26,7 +26,7 @@ import { pathToFileURL } from 'node:url';
 import { gunzipSync, gzipSync } from 'node:zlib';
 import { CONTENT_SECURITY_POLICY, serveFolder } from '../../scripts/web_serve.mjs';
 import { env, expectStill, facts, formValues, frames, KEY_D, launch, newPage, openGame, openStartWorld, PHONE, phonePage, restartGame, serve, startProbe, statusLine, waitFor, waitForGame, waitForMove, worldAt } from './helpers.mjs';
-import { cleanups, expect, Failure, runScenario, sleep, temporary } from './runner.mjs';
+import { cleanups, expect, Failure, runScenario, scaled, sleep, temporary } from './runner.mjs';
 
 async function scenarioCommand() {
   const source = env('QUORVALE_SOURCE_DIR');
@@ -49,7 +49,7 @@ async function scenarioCommand() {
   child.stdout.on('data', (data) => { output += data; });
   child.stderr.on('data', (data) => { output += data; });
   const url = `http://127.0.0.1:${port}/`;
-  const deadline = Date.now() + 800000;
+  const deadline = Date.now() + scaled(800000);
   while (!output.includes(`open ${url}`)) {
     expect(child.exitCode === null, `web.sh stopped (${child.exitCode}): ${output}`);
     expect(Date.now() < deadline, `web.sh never said where to open the page: ${output}`);
@@ -175,9 +175,9 @@ async function scenarioMissing() {
     const tab = await newPage(browser, 800, 500);
     await tab.goto(await serve(folder));
     try {
-      await tab.waitForFunction(() => document.getElementById('game').dataset.state === 'failed', { timeout: 60000, polling: 50 });
+      await tab.waitForFunction(() => document.getElementById('game').dataset.state === 'failed', { timeout: scaled(60000), polling: 50 });
     } catch {
-      throw new Failure(`without ${missing} the status line still says "${await statusLine(tab)}" after 60 s`);
+      throw new Failure(`without ${missing} the status line still says "${await statusLine(tab)}" after ${scaled(60000) / 1000} s`);
     }
     const line = await statusLine(tab);
     expect(/could not be loaded/.test(line) && !line.includes('\n'), `without ${missing} the status line says "${line}"`);
@@ -188,7 +188,7 @@ async function scenarioMissing() {
 
 async function waitLong(page, what, predicate, ...args) {
   try {
-    await page.waitForFunction(predicate, { timeout: 90000, polling: 100 }, ...args);
+    await page.waitForFunction(predicate, { timeout: scaled(90000), polling: 100 }, ...args);
   } catch {
     throw new Failure(`timed out waiting for ${what}`);
   }
@@ -507,7 +507,7 @@ async function watchWorkers(page) {
   await page.send('ServiceWorker.enable');
   const until = (what, test) => new Promise((resolve, reject) => {
     const wait = { test, done: () => { waiting.delete(wait); clearTimeout(timer); resolve(); } };
-    const timer = setTimeout(() => { waiting.delete(wait); reject(new Failure(`timed out waiting for ${what}`)); }, 90000);
+    const timer = setTimeout(() => { waiting.delete(wait); reject(new Failure(`timed out waiting for ${what}`)); }, scaled(90000));
     waiting.add(wait);
     check();
   });
@@ -627,7 +627,7 @@ async function scenarioLoading() {
         };`,
     });
     await page.send('Page.navigate', { url });
-    const deadline = Date.now() + 20000;
+    const deadline = Date.now() + scaled(20000);
     while (asked === 0) {
       expect(Date.now() < deadline, `the page never asked for ${held}`);
       await sleep(20);

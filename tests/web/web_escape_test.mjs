@@ -14,7 +14,7 @@ import path from 'node:path';
 import { launch as launchChromium } from './cdp.mjs';
 import { FirefoxPage, freePort, Marionette } from './firefox.mjs';
 import { C, canvasBox, env, expectColour, expectFilling, expectStill, frames, K, KEY_D, KEY_ESCAPE, launch, newPage, openGame, openStartWorld, restartGame, serve, startProbe, statusLine, waitFor, waitForMove, worldAt } from './helpers.mjs';
-import { cleanups, expect, runScenario, sleep, temporary } from './runner.mjs';
+import { cleanups, expect, runScenario, scaled, sleep, temporary } from './runner.mjs';
 import { startX, xdotool } from './xserver.mjs';
 
 async function scenarioFullscreen() {
@@ -154,7 +154,7 @@ async function scenarioFirefox() {
     });
   cleanups.push(() => { try { process.kill(-firefox.pid, 'SIGKILL'); } catch { /* gone */ } });
   let socket = null;
-  const deadline = Date.now() + 60000;
+  const deadline = Date.now() + scaled(60000);
   while (!socket) {
     expect(firefox.exitCode === null, `Firefox exited (${firefox.exitCode})`);
     expect(Date.now() < deadline, 'Firefox never opened its Marionette port');

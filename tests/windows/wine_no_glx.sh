@@ -49,10 +49,10 @@ desktop_track "$game_pid"
 desktop_log "$dir/game.log"
 
 # The box, as the game's process sees it: its text, and whether the game's window still exists.
-deadline=$((SECONDS + 40))
+deadline=$((SECONDS + $(scaled 40)))
 until wine "$QUORVALE_ENGINE_WINDOW_EXE" box 2>/dev/null | tr -d '\r' >"$dir/box.txt"; do
   kill -0 "$game_pid" 2>/dev/null || desktop_fail "the game ended without a message box"
-  [ $SECONDS -lt $deadline ] || desktop_fail "no message box titled '$QUORVALE_WINDOW_TITLE' after 40 s"
+  [ $SECONDS -lt $deadline ] || desktop_fail "no message box titled '$QUORVALE_WINDOW_TITLE' after $(scaled 40) s"
   sleep 0.5
 done
 text=$(sed -n 's/^text //p' "$dir/box.txt")
@@ -77,17 +77,17 @@ pass "the game's window is gone: the box (${width}x$height at $x, $y) is the onl
 # the cursor the box has and gives it the Enter.
 xdotool mousemove $((x + width / 2)) $((y + height / 2)) || desktop_fail "xdotool cannot move the pointer"
 # Wine may set the box's cursor a moment after the pointer arrives: wait for it to show.
-deadline=$((SECONDS + 10))
+deadline=$((SECONDS + $(scaled 10)))
 until cursor=$("$QUORVALE_X11_PROBE" cursor) && [ "$cursor" = visible ]; do
   [ -n "$cursor" ] || desktop_fail "cannot read the cursor"
-  [ $SECONDS -lt $deadline ] || desktop_fail "the cursor is $cursor over the message box after 10 s"
+  [ $SECONDS -lt $deadline ] || desktop_fail "the cursor is $cursor over the message box after $(scaled 10) s"
   sleep 0.2
 done
 pass "the cursor is visible over the box"
 
 kill -0 "$game_pid" 2>/dev/null || desktop_fail "the game ended before Enter was pressed"
 xdotool key Return || desktop_fail "xdotool cannot press Enter"
-desktop_wait_exit "$game_pid" 20 || desktop_fail "the game was still running 20 s after Enter on the message box"
+desktop_wait_exit "$game_pid" 20 || desktop_fail "the game was still running $(scaled 20) s after Enter on the message box"
 if grep -iE 'unhandled|exception|page fault' "$dir/game.log"; then
   desktop_fail "the game crashed"
 fi

@@ -64,14 +64,14 @@ make_game_folder() {
   cp "$QUORVALE_EXE" "$desktop_game_dir/quorvale.exe"
 }
 
-# Waits up to $1 seconds for the window of the game's class to exist; leaves its description in
-# window.txt.
+# Waits up to $1 seconds (scaled) for the window of the game's class to exist; leaves its
+# description in window.txt.
 wait_for_window() {
-  local limit=$((SECONDS + $1))
+  local limit=$((SECONDS + $(scaled "$1")))
   until wine "$QUORVALE_ENGINE_WINDOW_EXE" info 2>/dev/null | tr -d '\r' >"$desktop_game_dir/window.txt" &&
     grep -q '^title ' "$desktop_game_dir/window.txt"; do
     kill -0 "$desktop_game_pid" 2>/dev/null || desktop_fail "the game ended before its window appeared"
-    [ $SECONDS -lt $limit ] || desktop_fail "no window of class $QUORVALE_WINDOW_CLASS after $1 s"
+    [ $SECONDS -lt $limit ] || desktop_fail "no window of class $QUORVALE_WINDOW_CLASS after $(scaled "$1") s"
     sleep 0.5
   done
 }
@@ -95,7 +95,7 @@ window_covers_screen() {
 # 256 by 256 and maximised, and under load Wine can be seen between the two, so the check waits a
 # few seconds for the maximised size before it fails.
 check_window() {
-  local summary deadline=$((SECONDS + 10))
+  local summary deadline=$((SECONDS + $(scaled 10)))
   until window_covers_screen; do
     [ $SECONDS -lt $deadline ] || desktop_fail "window of class $QUORVALE_WINDOW_CLASS: $summary"
     sleep 0.5
@@ -103,12 +103,6 @@ check_window() {
   done
   pass "window of class $QUORVALE_WINDOW_CLASS covers the screen: $summary"
 }
-
-# The game's processor time in clock ticks (llvmpipe's threads included), and the nanoseconds its
-# main thread has run or waited to run: all of the time, for a loop that never sleeps, however busy
-# the machine. Wine runs the exe's main thread on the process's first.
-cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$desktop_game_pid/stat"; }
-runnable_ns() { awk '{ printf "%.0f\n", $1 + $2 }' "/proc/$desktop_game_pid/task/$desktop_game_pid/schedstat"; }
 
 # Runs the game to its first frame: window checked and picture matched against the world.
 open_game() {
@@ -176,7 +170,7 @@ scenario_lost() {
   open_game
   xdotool mousemove $((SCREEN_WIDTH / 2)) $((SCREEN_HEIGHT / 2))
   desktop_key_down d
-  desktop_wait_exit "$desktop_game_pid" 20 || desktop_fail "the game was still running 20 s after walking into the enemy"
+  desktop_wait_exit "$desktop_game_pid" 20 || desktop_fail "the game was still running $(scaled 20) s after walking into the enemy"
   desktop_key_up
   if desktop_crash_report >/dev/null; then
     desktop_fail "the game crashed: $(desktop_crash_report)"
@@ -201,11 +195,8 @@ scenario_openbox_focus() {
 }
 
 # The game's own pace under a Wine virtual desktop, whose buffer swap waits for nothing: D walks row 0
-# to the wall at speed 10, 230 game frames, in about 3.8 s at 60 a second (0.4 s at 600, 7.7 s at
-# 30), and the game sleeps between frames rather than spinning. Screenshots are taken until one shows
-# the wall; the player got there after the last one taken before it started and before that one
-# ended, and the walk is judged by those bounds, so that a screenshot slowed by a busy machine cannot
-# tell a wrong time.
+# to the wall at speed 10 at 60 game frames a second, and the game sleeps between frames rather than
+# spinning (desktop_pace_walk).
 scenario_pace() {
   # A small screen, so that each screenshot is quick and the walk's bounds are close.
   SCREEN_WIDTH=640
@@ -217,46 +208,7 @@ scenario_pace() {
   desktop_expect_world '^enemies 0$' '^row +0 \.{12}#'
   open_game
   xdotool mousemove $((SCREEN_WIDTH / 2)) $((SCREEN_HEIGHT / 2))
-  local ticks_before ticks_after runnable_before runnable_after started shot_at after earliest latest
-  local ms share runnable deadline=$((SECONDS + 60))
-  ticks_before=$(cpu_ticks)
-  runnable_before=$(runnable_ns)
-  started=$(date +%s%N)
-  desktop_key_down d
-  shot_at=$started
-  while :; do
-    earliest=$shot_at
-    shot_at=$(date +%s%N)
-    desktop_shot at_wall
-    after=$(date +%s%N)
-    "$desktop_probe" frame "$desktop_tmp/at_wall.ppm" "$desktop_game_dir/world.txt" -2.3 0 \
-      >"$desktop_tmp/at_wall.txt" 2>&1 && break
-    kill -0 "$desktop_game_pid" 2>/dev/null || desktop_fail "the game ended while D was held"
-    [ $SECONDS -lt $deadline ] || desktop_fail "D did not walk to the wall within 60 s: $(cat "$desktop_tmp/at_wall.txt")"
-  done
-  ticks_after=$(cpu_ticks)
-  runnable_after=$(runnable_ns)
-  desktop_key_up
-  earliest=$(((earliest - started) / 1000000))
-  latest=$(((after - started) / 1000000))
-  ms=$(((shot_at - started) / 1000000))
-  # Processor time over wall time, in per cent of one core, and the share of the time the main
-  # thread was running or ready to: a loaded machine lowers the first even for a loop that spins,
-  # never the second.
-  share=$(((ticks_after - ticks_before) * 100000 / $(getconf CLK_TCK) / ms))
-  runnable=$(((runnable_after - runnable_before) / 10000 / ms))
-  echo "      230 game frames at speed 10 took $earliest to $latest ms (3833 at 60 a second); the game used $share % of one core, its main thread was running or ready to run $runnable % of the time"
-  if [ "$earliest" -gt 5500 ] || [ "$latest" -lt 2900 ]; then
-    desktop_fail "the walk of 230 game frames took $earliest to $latest ms, not 2.9 to 5.5 s"
-  fi
-  # Measured on a loaded machine: 19 to 27 %; with a wait that returned at once 50 to 57 %, spinning
-  # on the clock 71 %. The main thread sleeps in every round trip to the X or the Wine server, so even
-  # those loops were runnable only 68 to 74 % of the time, and a busy machine raises the share of a
-  # loop that sleeps: the bound on it catches only a loop that never sleeps at all.
-  [ "$share" -lt 40 ] || desktop_fail "the game used $share % of one core while walking"
-  [ "$runnable" -lt 80 ] ||
-    desktop_fail "the game's main thread was running or ready to run $runnable % of the time: it does not sleep between frames"
-  pass "230 game frames in $earliest to $latest ms, $share % of one core, main thread runnable $runnable % of the time"
+  desktop_pace_walk -2.3 60
   xdotool key Escape
   desktop_expect_exit 20 0 Escape
 }
@@ -270,7 +222,7 @@ scenario_openbox_minimised() {
   make_game_folder minimised 40 36 3 0 10
   desktop_expect_world '^enemies 0$' '^row +0 \.{14}#'
   open_game
-  local window before after ticks_per_second deadline=$((SECONDS + 20))
+  local window before after ticks_per_second deadline=$((SECONDS + $(scaled 20)))
   window=$(desktop_wait_window "$desktop_game_pid" 20) || exit 1
   desktop_focus "$window"
   xdotool windowminimize "$window"
@@ -281,9 +233,9 @@ scenario_openbox_minimised() {
       desktop_fail "the window was not minimised: $(xprop -id "$window" WM_STATE | tr '\n' ' '), $(wine "$QUORVALE_ENGINE_WINDOW_EXE" info 2>/dev/null | grep '^visible')"
     sleep 0.2
   done
-  before=$(cpu_ticks)
+  before=$(desktop_cpu_ticks)
   sleep 3
-  after=$(cpu_ticks)
+  after=$(desktop_cpu_ticks)
   ticks_per_second=$(getconf CLK_TCK)
   echo "      minimised for 3 s: $((after - before)) ticks of $ticks_per_second a second"
   # Under 10 % of one core.
@@ -362,16 +314,8 @@ scenario_pads_play() {
   set_pads "0 0x8 0 0"
   desktop_wait_change first moving 20
   set_pads "0 0 0 0"
-  desktop_shot_settled released
-  desktop_expect_not_frame released -2.7 0 "the player reached the wall before the d-pad was let go; nothing left to see"
-  local moved
-  moved=$(desktop_shift first released) || exit 1
-  [ "$moved" -gt 0 ] || desktop_fail "the d-pad's right did not move the world to the left: shift $moved"
-  # Stillness needs time to show: a second is 60 game frames or more.
-  sleep 1
-  desktop_shot released_later
-  desktop_expect_still released released_later "after the d-pad was let go short of the wall"
-  pass "the d-pad's right moved the world $moved pixels, and let go it stopped"
+  desktop_expect_stopped first released -2.7 "the d-pad's right"
+  pass "the d-pad's right moved the world $desktop_moved pixels, and let go it stopped"
   # A key pressed and let go first (space does nothing in the game): an exit code taken from the last
   # message, not from the quit request, would be its code.
   xdotool key space
@@ -390,9 +334,7 @@ scenario_pads_none() {
   export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;xinput1_4,xinput1_3,xinput9_1_0="
   open_game
   xdotool mousemove $((SCREEN_WIDTH / 2)) $((SCREEN_HEIGHT / 2))
-  sleep 1
-  desktop_shot first_later
-  desktop_expect_still first first_later "with every XInput DLL disabled and the stand-in's right held"
+  desktop_expect_stays first first_later "with every XInput DLL disabled and the stand-in's right held"
   desktop_expect_moves first_later moving d "with every XInput DLL disabled"
   xdotool key Escape
   desktop_expect_exit 20 0 Escape
