@@ -119,9 +119,13 @@ async function scenarioEmbed() {
       await page.touch('touchStart', [{ ...frameBox, id: 1 }]);
       await page.touch('touchEnd', []);
     }
+    // The game's frame runs in a process of its own, so the focus reaches it a moment after the
+    // click: a key pressed before then still goes to the portal, and a busy machine makes that moment long.
+    const given = name === 'plain.html' ? 'click' : 'touch';
+    await waitFor(frame, `the game in ${name} to have the keyboard after a ${given} on it`, () => document.hasFocus());
     const from = await worldAt(frame, probe);
     await page.keyboard.down(KEY_D);
-    await waitForMove(frame, probe, from, `D after a ${name === 'plain.html' ? 'click' : 'touch'} on the game in ${name}`,
+    await waitForMove(frame, probe, from, `D after a ${given} on the game in ${name}`,
       (s) => s.right > 5);
     await page.keyboard.up(KEY_D);
   }
