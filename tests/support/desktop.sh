@@ -466,9 +466,9 @@ desktop_expect_exit() {
   if desktop_crash_report >/dev/null; then
     desktop_fail "the game crashed after $3: $(desktop_crash_report)"
   fi
-  # Wine's server sends SIGKILL to a process still on its way out a second after its last Windows
-  # thread ended, and on a busy machine the game's own exit (its GL driver's threads) can take that
-  # long; the Windows exit code is then gone. Nothing else here sends the game SIGKILL.
+  # Wine's server sends SIGKILL to a process still on its way out a short while after its last
+  # Windows thread ended, and on a busy machine the game's own exit (its GL driver's threads) can
+  # take longer; the Windows exit code is then gone. Nothing else here sends the game SIGKILL.
   if [ "$desktop_status" -eq 137 ] && [ -f "$desktop_tmp/wineprefix" ]; then
     pass "$3 ended the game (Wine ended the last of its exit, so its exit code was not seen)"
     return 0
