@@ -288,6 +288,9 @@ async function scenarioGamepad() {
   await waitForMove(page, probe, await worldAt(page, probe), 'the pad still holding right after D', right);
   await set(0);
   await expectStill(page, probe, 'the pad and D let go');
+  // Three walks to the right came before and three follow: on a busy machine each can run on well
+  // past its 5 pixels, and six in a row could take the player to the end of its row.
+  await backHome();
 
   // A second pad without the standard mapping: its buttons mean nothing, its first two axes steer.
   // Each pad's holds are its own.
