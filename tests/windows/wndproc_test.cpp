@@ -208,8 +208,10 @@ void CheckFrameWaits() {
   char what[160];
   for (HANDLE with : {timer, static_cast<HANDLE>(NULL)}) {
     for (double wait : waits) {
-      // A message ends the wait early, as it must (a window to repaint counts): each try starts with
-      // the queue handled, and one that a message cut short is made again.
+      // A message ends the wait early, as it must (a window to repaint counts, and so does an event
+      // Wine's display driver takes in and handles itself, which leaves nothing in the queue): each
+      // try starts with the queue handled, and a short one is made again. A wrong due time cuts
+      // every try short.
       double slept = 0;
       for (int attempt = 0; attempt < 20; ++attempt) {
         MSG message;
@@ -222,7 +224,7 @@ void CheckFrameWaits() {
         WaitForFrameOrMessage(with, wait);
         QueryPerformanceCounter(&end);
         slept = Seconds(start, end);
-        if (slept >= 0.9 * wait || !PeekMessage(&message, NULL, 0, 0, PM_NOREMOVE))
+        if (slept >= 0.9 * wait)
           break;
       }
       std::snprintf(what, sizeof(what), "a wait of %.1f ms %s slept %.1f ms", wait * 1000,
