@@ -24,6 +24,10 @@ inline double ViewSlope() { return std::tan(FIELD_OF_VIEW / 360.0 * PI); }
 
 // Sets the GL state and the projection above, loads the settings and generates the world.
 void EngineStart(float aspect);
+// The window or the screen changed shape: the viewport covers the new drawable and the projection
+// and the floor's culling take its aspect, so the player stays at the centre and the picture fills
+// the window. A drawable without width or height (a minimised window) changes nothing.
+void EngineResize(int width, int height);
 // Runs one frame: the rules, then the picture. The shell swaps buffers.
 void EngineCycle();
 // Runs the rules of up to `due` frames, none after the one that sets bQuit (a lost game), and draws

@@ -11,6 +11,7 @@ int QuorvaleWebGlCreate();
 void QuorvaleWebGlClear(float red, float green, float blue, float alpha, float depth, unsigned mask);
 void QuorvaleWebGlDepth(int enabled, unsigned func);
 void QuorvaleWebGlDraw(const float *vertices, int floatCount, int vertexCount);
+void QuorvaleWebGlViewport(int x, int y, int width, int height);
 }
 
 namespace {
@@ -263,6 +264,14 @@ void glClear(GLbitfield mask) {
   WebGlFlush();
   QuorvaleWebGlClear(clearColour[0], clearColour[1], clearColour[2], clearColour[3], clearDepth,
                      mask & (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+}
+
+void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+  // OpenGL refuses a negative size with an invalid value error.
+  if (insideBegin || width < 0 || height < 0)
+    return;
+  WebGlFlush();
+  QuorvaleWebGlViewport(x, y, width, height);
 }
 
 } // extern "C"

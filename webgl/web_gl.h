@@ -3,6 +3,8 @@
 
 typedef unsigned int GLenum;
 typedef unsigned int GLbitfield;
+typedef int GLint;
+typedef int GLsizei;
 typedef float GLfloat;
 typedef float GLclampf;
 typedef double GLdouble;
@@ -42,6 +44,7 @@ void glHint(GLenum target, GLenum mode);
 void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha);
 void glClearDepth(GLclampd depth);
 void glClear(GLbitfield mask);
+void glViewport(GLint x, GLint y, GLsizei width, GLsizei height);
 
 #ifdef __cplusplus
 }

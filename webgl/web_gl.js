@@ -62,6 +62,13 @@ mergeInto(LibraryManager.library, {
     gl.depthFunc(func);
   },
 
+  QuorvaleWebGlViewport__deps: ['$QuorvaleWebGl'],
+  QuorvaleWebGlViewport: function(x, y, width, height) {
+    var gl = QuorvaleWebGl.gl;
+    if (!gl) return;
+    gl.viewport(x, y, width, height);
+  },
+
   QuorvaleWebGlDraw__deps: ['$QuorvaleWebGl'],
   QuorvaleWebGlDraw: function(vertices, floatCount, vertexCount) {
     var gl = QuorvaleWebGl.gl;
