@@ -12,5 +12,5 @@ target_link_libraries(quorvale_sdl_events PUBLIC quorvale_sdl_keys quorvale_shel
 quorvale_warnings(quorvale_sdl_events)
 
 add_executable(quorvale sdl/sdl_main.cpp)
-target_link_libraries(quorvale PRIVATE quorvale_engine quorvale_sdl_events SDL2::SDL2)
+target_link_libraries(quorvale PRIVATE quorvale_engine quorvale_frame_pass quorvale_sdl_events SDL2::SDL2)
 quorvale_warnings(quorvale)

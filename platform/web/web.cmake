@@ -89,7 +89,7 @@ set(QUORVALE_WEB_ICONS quorvale-32.png quorvale-180.png quorvale-192.png quorval
 # program_files: the files the program is made of besides quorvale.js.
 function(quorvale_web_page target folder program_files)
   add_executable(${target} web/web_main.cpp)
-  target_link_libraries(${target} PRIVATE quorvale_engine quorvale_shell_keys)
+  target_link_libraries(${target} PRIVATE quorvale_engine quorvale_frame_pass quorvale_shell_keys)
   quorvale_warnings(${target})
   # The repository's setup.txt is the page's default; the page overwrites it with the player's own
   # settings before the game starts. MODULARIZE: each Restart makes a fresh instance with its own

@@ -4,7 +4,7 @@
 # The shell's code as objects, so the Windows tests can drive WndProc from the same build.
 add_library(quorvale_shell OBJECT windows/main.cpp windows/xinput_pads.cpp)
 target_include_directories(quorvale_shell PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(quorvale_shell PUBLIC quorvale_engine quorvale_shell_keys opengl32 gdi32)
+target_link_libraries(quorvale_shell PUBLIC quorvale_engine quorvale_frame_pass quorvale_shell_keys opengl32 gdi32)
 quorvale_warnings(quorvale_shell)
 
 add_executable(quorvale WIN32)
