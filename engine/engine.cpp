@@ -1,4 +1,5 @@
-// EngineStart, EngineCycle, EngineRunFrames and EngineStop: GL state, projection and the frame step.
+// EngineStart, EngineCycle, EngineRunFrames and EngineStop: GL state, projection and the frame step;
+// EngineStepFrames and EngineDrawAt: the same frames with pictures drawn between them.
 #include "engine/engine.h"
 
 #include "engine/gl.h"
@@ -18,6 +19,10 @@ void SetProjection(float aspect) {
   glMatrixMode(GL_MODELVIEW);
 }
 
+// The camera before the last frame run: a picture between that frame and the one before is drawn
+// from between the two.
+Vector previousEye;
+
 } // namespace
 
 void EngineStart(float aspect) {
@@ -33,22 +38,48 @@ void EngineStart(float aspect) {
   InitMap();
   cam.position.set(0, 0, 0);
   cam.orientation.init();
+  previousEye = cam.position;
 }
 
 void EngineCycle() {
+  previousEye = cam.position;
   Input();
   Render();
 }
 
-int EngineRunFrames(int due) {
+int EngineStepFrames(int due) {
   int ran = 0;
   while (ran < due && !bQuit) {
+    previousEye = cam.position;
     Input();
     ++ran;
   }
+  return ran;
+}
+
+int EngineRunFrames(int due) {
+  const int ran = EngineStepFrames(due);
   if (ran > 0)
     Render();
   return ran;
+}
+
+bool EngineMoving() {
+  return previousEye.x != cam.position.x || previousEye.y != cam.position.y ||
+         previousEye.z != cam.position.z;
+}
+
+void EngineDrawAt(double share) {
+  if (!(share < 1.0) || bQuit) {
+    Render();
+    return;
+  }
+  const double back = share > 0.0 ? 1.0 - share : 1.0;
+  Vector eye;
+  eye.set(cam.position.x - back * (cam.position.x - previousEye.x),
+          cam.position.y - back * (cam.position.y - previousEye.y),
+          cam.position.z - back * (cam.position.z - previousEye.z));
+  RenderFrom(eye);
 }
 
 void EngineResize(int width, int height) {

@@ -35,5 +35,16 @@ void EngineCycle();
 // slowly does not fall further behind by drawing pictures nobody sees. Returns how many ran; none ran
 // means nothing was drawn. A batch of one is EngineCycle.
 int EngineRunFrames(int due);
+// The rules of EngineRunFrames without the picture, for a shell that draws between game frames: runs
+// up to `due` frames, none after the one that sets bQuit, and remembers the camera before the last of
+// them. Returns how many ran.
+int EngineStepFrames(int due);
+// Draws the picture `share` of the way from the camera before the last frame to the camera now: the
+// eye at current - (1 - share) * (current - previous), everything else as the current frame has it.
+// A share of 1 or more, one that is not a number, or a lost game draws the current frame exactly as
+// EngineCycle does; cam is never changed, so the rules see nothing of it.
+void EngineDrawAt(double share);
+// Whether the last frame run moved the camera, so that a picture between frames differs from it.
+bool EngineMoving();
 // Shutdown hook; nothing to release.
 void EngineStop();

@@ -31,9 +31,8 @@ bool OrientationIsIdentity() {
   return true;
 }
 
-void TranslateByCamera() {
-  glTranslatef(static_cast<float>(cam.position.x), static_cast<float>(cam.position.y),
-               static_cast<float>(cam.position.z));
+void TranslateBy(const Vector &eye) {
+  glTranslatef(static_cast<float>(eye.x), static_cast<float>(eye.y), static_cast<float>(eye.z));
 }
 
 int CellsInUse(int size) { return size < 0 ? 0 : (size > MAP_DIM ? MAP_DIM : size); }
@@ -129,20 +128,22 @@ void SetViewExtent(double halfWidthPerDistance, double halfHeightPerDistance) {
 
 CellRange GridCells() { return CellRange{0, CellsInUse(X_SIZE) - 1, 0, CellsInUse(Y_SIZE) - 1}; }
 
-CellRange VisibleCells() {
+CellRange VisibleCells() { return VisibleCells(cam.position); }
+
+CellRange VisibleCells(const Vector &eye) {
   // Unknown projection, or a turned view: nothing is known to be off screen.
   if (!(viewHalfWidth > 0 && viewHalfHeight > 0) || !OrientationIsIdentity())
     return GridCells();
   // The floor lies at this distance in front of the eye, as the translation sends it.
-  const double distance = static_cast<double>(ZOOM) - static_cast<float>(cam.position.z);
+  const double distance = static_cast<double>(ZOOM) - static_cast<float>(eye.z);
   if (!(distance > 0)) // level with or behind the eye: all of it is clipped
     return CellRange{0, -1, 0, -1};
   // In the floor's own coordinates the view is centred on the negated camera position.
   CellRange cells;
-  ReachableCells(-static_cast<float>(cam.position.x), viewHalfWidth * distance, CellsInUse(X_SIZE),
-                 &cells.firstX, &cells.lastX);
-  ReachableCells(-static_cast<float>(cam.position.y), viewHalfHeight * distance, CellsInUse(Y_SIZE),
-                 &cells.firstY, &cells.lastY);
+  ReachableCells(-static_cast<float>(eye.x), viewHalfWidth * distance, CellsInUse(X_SIZE), &cells.firstX,
+                 &cells.lastX);
+  ReachableCells(-static_cast<float>(eye.y), viewHalfHeight * distance, CellsInUse(Y_SIZE), &cells.firstY,
+                 &cells.lastY);
   return cells;
 }
 
@@ -158,15 +159,19 @@ void RenderEntity(float px, float py) {
   glPopMatrix();
 }
 
-void Render() { RenderFrame(VisibleCells()); }
+void Render() { RenderFrom(cam.position); }
 
-void RenderFrame(const CellRange &floor) {
+void RenderFrom(const Vector &eye) { RenderFrame(VisibleCells(eye), eye); }
+
+void RenderFrame(const CellRange &floor) { RenderFrame(floor, cam.position); }
+
+void RenderFrame(const CellRange &floor, const Vector &eye) {
   LoadOrientation();
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   glPushMatrix();
-  TranslateByCamera();
+  TranslateBy(eye);
   RenderFloorBlocks(floor);
   glPopMatrix();
 
@@ -176,7 +181,7 @@ void RenderFrame(const CellRange &floor) {
   RenderEntity(0, 0);
 
   glPushMatrix();
-  TranslateByCamera();
+  TranslateBy(eye);
   RenderCreatures();
   glPopMatrix();
 }

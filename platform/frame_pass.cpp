@@ -50,7 +50,7 @@ int FramePassFramesDue(FramePass *pass, double now, bool hidden) {
     return 0;
   }
   const int due = PacingFramesDue(now - pass->previous, &pass->owed);
-  if (now > pass->previous)
+  if (now == now) // not a number: the next read counts from the last good one
     pass->previous = now;
   return due;
 }
@@ -85,11 +85,9 @@ FramePicture FramePassPicture(FramePass *pass, double now, int ran, bool moving,
     break;
   case PRESENT_BY_CLOCK: {
     const double gap = 1.0 / pass->refreshHz;
-    // Within one gap of now either way: a spell of presenting every pass, a stall or a clock that
-    // jumped must not leave it seconds ahead (no picture until then) or behind (a burst of them).
-    if (pass->nextPresent > now + gap)
-      pass->nextPresent = now + gap;
-    if (!(pass->nextPresent >= now - gap))
+    // Within one gap of now: a spell of presenting every pass or a clock that went back must not
+    // leave it seconds ahead, with no picture until then; one left behind is caught up below.
+    if (!(pass->nextPresent <= now + gap))
       pass->nextPresent = now;
     if (moving) {
       picture.present = now >= pass->nextPresent;
@@ -99,7 +97,8 @@ FramePicture FramePassPicture(FramePass *pass, double now, int ran, bool moving,
       picture.present = ran > 0;
     }
     if (picture.present)
-      // On the rate's beat, so that waits rounded up to the clock's units do not slow it.
+      // On the rate's beat, so that waits rounded up to the clock's units do not slow it, and never
+      // behind now, so that a stall brings no burst of pictures after it.
       pass->nextPresent = std::clamp(pass->nextPresent + gap, now, now + gap);
     break;
   }

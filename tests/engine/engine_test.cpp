@@ -234,4 +234,74 @@ TEST_F(EngineRunFramesTest, RunsTheRulesOfEachFrameDueAndDrawsOnlyTheLast) {
   bQuit = false;
 }
 
+// Pictures between two game frames: the player walks right by half a cell a frame along a row whose
+// floor ends 1.5 cells to the right of the start.
+class EngineDrawAtTest : public EngineFrameTest {
+protected:
+  void SetUpWalk() {
+    ResetWorld();
+    cam.orientation.init();
+    ZOOM = 1;
+    FillFloor(4, 1);
+    map[2][0] = CELL_WALL;
+    PutPlayerOnCell(0, 0);
+    NUMBER_ENEMIES = 1;
+    PCSpeed = 100;
+    keys[KEY_D] = true;
+  }
+  static constexpr double STEP = 0.1;
+  static constexpr double FLOOR_EDGE = 1.5 * CELL_SIZE;
+};
+
+int StepAndDrawAt(int shareTimesFour) {
+  const int ran = EngineStepFrames(1);
+  EngineDrawAt(shareTimesFour == 99 ? std::nan("") : shareTimesFour / 4.0);
+  return ran;
+}
+
+// At a whole frame, the picture is EngineCycle's, pixel for pixel; so it is for a lost game at any share.
+TEST_F(EngineDrawAtTest, AWholeFrameIsEngineCyclesPicture) {
+  SetUpWalk();
+  EngineCycle();
+  const Frame cycled = ReadFrame(WIDTH, HEIGHT);
+  const double cycledX = cam.position.x;
+  for (int shareTimesFour : {4, 8, 99}) {
+    SetUpWalk();
+    EXPECT_EQ(StepAndDrawAt(shareTimesFour), 1);
+    EXPECT_EQ(cam.position.x, cycledX);
+    EXPECT_TRUE(ReadFrame(WIDTH, HEIGHT) == cycled) << "at a share of " << shareTimesFour / 4.0;
+  }
+  SetUpWalk();
+  StepAndDrawAt(2);
+  EXPECT_FALSE(ReadFrame(WIDTH, HEIGHT) == cycled) << "a positive control: half a frame differs";
+  SetUpWalk();
+  EngineStepFrames(1);
+  bQuit = true;
+  EngineDrawAt(0.5);
+  EXPECT_TRUE(ReadFrame(WIDTH, HEIGHT) == cycled) << "the frame that lost is drawn whole";
+  bQuit = false;
+}
+
+// Half of a step to the right: the floor's edge half a step to the left of where it was, and the
+// camera the rules keep where the frame put it.
+TEST_F(EngineDrawAtTest, HalfAFrameShowsTheFloorHalfAStepOn) {
+  const struct {
+    int shareTimesFour;
+    double edge;
+  } cases[] = {
+      {0, FLOOR_EDGE}, {2, FLOOR_EDGE - STEP / 2}, {3, FLOOR_EDGE - 0.75 * STEP}, {4, FLOOR_EDGE - STEP}};
+  for (const auto &c : cases) {
+    SetUpWalk();
+    StepAndDrawAt(c.shareTimesFour);
+    const Frame frame = ReadFrame(WIDTH, HEIGHT);
+    const double margin = STEP / 10;
+    EXPECT_TRUE(ShowsColour(AtView(frame, c.edge - margin, 0), FLOOR_GREY))
+        << "share " << c.shareTimesFour / 4.0;
+    EXPECT_TRUE(ShowsColour(AtView(frame, c.edge + margin, 0), Colour{0, 0, 0}))
+        << "share " << c.shareTimesFour / 4.0;
+    EXPECT_NEAR(cam.position.x, -STEP, 1e-6) << "the drawn eye was written into the camera";
+    EXPECT_TRUE(ShowsColour(AtView(frame, 0, 0), PLAYER_GREY)) << "the player stays at the centre";
+  }
+}
+
 } // namespace

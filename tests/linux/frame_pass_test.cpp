@@ -177,19 +177,39 @@ TEST(FramePass, ADisplayThatDoesNotWaitGetsPicturesByTheClock) {
   }
 }
 
-// Vsync turned off in the driver at 12 s and on again at 30: the pictures go on by the clock at
-// once, with no gap, and every refresh has its own again within the next try.
-TEST(FramePass, ASwapThatStopsWaitingFallsBackToTheClockAndBack) {
-  const auto display = [](double time) { return Display{144.0, time < 12.0 || time >= 30.0, 144.0}; };
-  const Played run = Play(45.0, display);
-  double longest = 0.0;
-  for (size_t i = 1; i < run.pictures.size(); ++i)
-    longest = std::max(longest, run.pictures[i].time - run.pictures[i - 1].time);
-  EXPECT_LT(longest, 3.0 / 144.0) << "the picture stood still";
-  EXPECT_NEAR(static_cast<double>(PicturesIn(run, 14.0, 29.0).size()), 15 * 144.0,
-              2.0 * FRAME_PASS_SWAPS_JUDGED + 15.0);
-  EXPECT_NEAR(static_cast<double>(PicturesIn(run, 41.0, 45.0).size()), 4 * 144.0, 2.0);
-  EXPECT_NEAR(CountIn(run.frameTimes, 1.0, 45.0), 44 * GAME_FRAMES_PER_SECOND, 2);
+// Vsync turned off in the driver at 12 s and on again at 30: the pictures go on at once, by the clock
+// at the reported rate or with the frames, with no gap, and every refresh has its own again after the
+// next try.
+TEST(FramePass, ASwapThatStopsWaitingFallsBackAndComesBack) {
+  for (double reported : {144.0, 0.0}) {
+    const auto display = [&](double time) { return Display{144.0, time < 12.0 || time >= 30.0, reported}; };
+    const Played run = Play(45.0, display);
+    const double rate = reported > FRAME_PASS_PLAIN_HERTZ ? reported : GAME_FRAMES_PER_SECOND;
+    // Up to the display's return: a swap that waits again meets the clock's beat at any phase.
+    const auto before = PicturesIn(run, 0.0, 29.0);
+    double longest = 0.0;
+    for (size_t i = 1; i < before.size(); ++i)
+      longest = std::max(longest, before[i].time - before[i - 1].time);
+    EXPECT_LT(longest, 1.5 / rate) << "the picture stood still, reported " << reported;
+    EXPECT_NEAR(static_cast<double>(PicturesIn(run, 12.5, 29.0).size()), 16.5 * rate,
+                2.0 * FRAME_PASS_SWAPS_JUDGED + 15.0)
+        << "reported " << reported;
+    EXPECT_NEAR(static_cast<double>(PicturesIn(run, 41.0, 45.0).size()), 4 * 144.0, 2.0)
+        << "reported " << reported;
+    EXPECT_NEAR(CountIn(run.frameTimes, 1.0, 45.0), 44 * GAME_FRAMES_PER_SECOND, 2)
+        << "reported " << reported;
+  }
+}
+
+// By the clock, the next picture is never more than a refresh away, even after the clock went back.
+TEST(FramePass, TheClockNeverRunsAheadOfNow) {
+  FramePass pass;
+  FramePassStart(&pass, 0.0, 144.0, false);
+  pass.trying = false;
+  pass.nextTry = 1e9;
+  EXPECT_TRUE(FramePassPicture(&pass, 5.0, 0, true, false, false).present);
+  EXPECT_TRUE(FramePassPicture(&pass, 4.0 + 1.0 / 144.0, 0, true, false, false).present);
+  EXPECT_FALSE(FramePassPicture(&pass, 4.0 + 1.5 / 144.0, 0, true, false, false).present);
 }
 
 // Standing still, a fast display gets no more pictures than game frames: drawing costs only while
@@ -229,7 +249,8 @@ TEST(FramePass, TheFirstPictureAfterAKeyFrameHasMoved) {
         ASSERT_GE(keyFrame, 0.0);
         for (const Shown &picture : run.pictures)
           if (picture.time > keyFrame) {
-            EXPECT_GT(picture.camera, 0.0) << hertz << " Hz, key at " << press << " s";
+            // A hundredth of a step at the least: a sliver of rounding is no move.
+            EXPECT_GT(picture.camera, 0.01) << hertz << " Hz, key at " << press << " s";
             break;
           }
       }
