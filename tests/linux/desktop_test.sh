@@ -302,7 +302,7 @@ scenario_pace() {
 # FIRST on, whose camera x passes TEST (an awk condition on x); fails if the game ends first.
 wait_camera() {
   local deadline=$((SECONDS + $(scaled 30)))
-  until tail -n +"$2" "$1" 2>/dev/null | awk "NF == 3 { x = \$2; if ($3) found = 1 } END { exit !found }"; do
+  until tail -n +"$2" "$1" 2>/dev/null | awk "NF == 5 { x = \$2; if ($3) found = 1 } END { exit !found }"; do
     kill -0 "$desktop_game_pid" 2>/dev/null || desktop_fail "$4: the game ended: $(cat "$desktop_game_dir/game.log")"
     [ $SECONDS -lt $deadline ] || desktop_fail "$4: no picture with the camera at x $3 within $(scaled 30) s: $(tail -n 3 "$1")"
     sleep 0.1
@@ -339,7 +339,7 @@ scenario_slow_drawing() {
 
   local pictures frames ms drawn
   read -r pictures frames ms drawn < <(tail -n +"$first" "$log" | awk '
-    NF == 3 { n++; t[n] = $1; x[n] = $2; drawn[n] = $3 }
+    NF == 5 { n++; t[n] = $1; x[n] = $2; drawn[n] = $3 }
     END {
       for (i = 2; i <= n; i++)
         if (x[i] < x[i - 1]) {
