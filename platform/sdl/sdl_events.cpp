@@ -3,6 +3,7 @@
 
 #include <SDL_gamecontroller.h>
 
+#include "platform/pad_slots.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/shell_keys.h"
 #include "world/world.h"
@@ -32,8 +33,9 @@ void RecordKey(const SDL_KeyboardEvent &event, bool down) {
     ShellHoldKey(code, SHELL_KEYBOARD, down);
 }
 
-// The open gamepads, one slot each, and what each holds: its d-pad (direction bits) and its left
-// stick, as the events last told. A slot's source is SHELL_FIRST_PAD plus its index.
+// The open gamepads by the slot each holds (platform/pad_slots.h), and what each holds: its d-pad
+// (direction bits) and its left stick, as the events last told. A slot's source is SHELL_FIRST_PAD
+// plus its index.
 struct Pad {
   SDL_GameController *controller;
   SDL_JoystickID id;
@@ -43,12 +45,7 @@ struct Pad {
 };
 Pad pads[SHELL_PAD_COUNT];
 
-int PadSlot(SDL_JoystickID id) {
-  for (int slot = 0; slot < SHELL_PAD_COUNT; ++slot)
-    if (pads[slot].controller != nullptr && pads[slot].id == id)
-      return slot;
-  return -1;
-}
+int PadSlot(SDL_JoystickID id) { return PadSlotOf(id); }
 
 void SteerWithPad(int slot) {
   const Pad &pad = pads[slot];
@@ -60,10 +57,7 @@ void SteerWithPad(int slot) {
 // SDL reports every pad present at start as added too. A pad the slots have no room for waits for
 // one to free (OpenWaitingPads); one that will not open steers nothing.
 void OpenPad(int deviceIndex) {
-  int slot = 0;
-  while (slot < SHELL_PAD_COUNT && pads[slot].controller != nullptr)
-    ++slot;
-  if (slot == SHELL_PAD_COUNT)
+  if (!PadSlotFreeExists())
     return;
   // Added twice (reported at start and again by the subsystem): one slot is enough.
   if (PadSlot(SDL_JoystickGetDeviceInstanceID(deviceIndex)) >= 0)
@@ -76,13 +70,13 @@ void OpenPad(int deviceIndex) {
     SDL_GameControllerClose(controller);
     return;
   }
-  pads[slot] = Pad{controller, id, 0, 0, 0};
+  pads[PadSlotTake(id)] = Pad{controller, id, 0, 0, 0};
 }
 
 void ClosePad(int slot) {
   SDL_GameControllerClose(pads[slot].controller);
+  PadSlotRelease(pads[slot].id);
   pads[slot] = Pad{};
-  ShellReleaseSource(SHELL_FIRST_PAD + slot);
 }
 
 // A slot freed: the pads still attached that found none when they came take the free slots, in
@@ -198,4 +192,12 @@ void CloseGamepads() {
   for (int slot = 0; slot < SHELL_PAD_COUNT; ++slot)
     if (pads[slot].controller != nullptr)
       ClosePad(slot);
+}
+
+void ResetEvents() {
+  CloseGamepads();
+  ShellReset();
+  windowHidden = false;
+  for (int &code : pressedCode)
+    code = 0;
 }

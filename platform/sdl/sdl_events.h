@@ -15,3 +15,8 @@ void HandleEvent(const SDL_Event &event);
 
 // Closes the pads still open, releasing what they hold: before SDL_Quit.
 void CloseGamepads();
+
+// The Linux shell's own state as at start, for tests that feed many games' events in one process: the
+// pads closed and their slots free, the key holds and the keys remembered for their key-ups cleared
+// (ShellReset), the window shown.
+void ResetEvents();

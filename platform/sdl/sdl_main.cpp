@@ -13,7 +13,7 @@
 
 #include "engine/engine.h"
 #include "engine/gl.h"
-#include "platform/pacing.h"
+#include "platform/frame_pass.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/shell.h"
 #include "platform/window_names.h"
@@ -151,36 +151,44 @@ int main(int, char **) {
   HintWithoutSettings();
   EngineStart(ShellAspect(width, height));
 
-  // One event per pass, or, when none is waiting, the game frames due and the last of them
-  // presented; with none due the loop sleeps until the next one is, or an event comes. While the
-  // window is minimised or hidden no frame could change anything (held keys were released with the
+  // One event per pass, or, when none is waiting, the game frames due and a picture when the frame
+  // pass says (platform/frame_pass.h): at every refresh while the picture moves, drawn between the
+  // last two frames; with nothing to present the loop sleeps until there is, or an event comes. While
+  // the window is minimised or hidden no frame could change anything (held keys were released with the
   // focus), so the loop sleeps until the next event, and plays none of that time once it is back.
   const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
-  Uint64 previous = SDL_GetPerformanceCounter();
-  double owed = PACING_START_OWED;
+  const Uint64 start = SDL_GetPerformanceCounter();
+  const auto seconds = [&] { return static_cast<double>(SDL_GetPerformanceCounter() - start) * tick; };
+  SDL_DisplayMode mode{};
+  FramePass pass;
+  FramePassStart(&pass, seconds(), SDL_GetWindowDisplayMode(window, &mode) == 0 ? mode.refresh_rate : 0,
+                 false);
   while (!bQuit) {
     SDL_Event event;
     if (windowHidden ? SDL_WaitEvent(&event) : SDL_PollEvent(&event)) {
       HandleEvent(event);
       continue;
     }
-    const Uint64 now = SDL_GetPerformanceCounter();
-    const int due = PacingFramesDue(static_cast<double>(now - previous) * tick, &owed);
-    previous = now;
-    if (due == 0) {
-      // Rounded up: woken a little early, the loop would find no frame due and spin.
-      const int wait = static_cast<int>(std::ceil(PacingSecondsToNext(owed) * 1000.0));
-      if (SDL_WaitEventTimeout(&event, wait > 0 ? wait : 1))
+    const double now = seconds();
+    const int ran = EngineStepFrames(FramePassFramesDue(&pass, now, false));
+    const FramePicture picture = FramePassPicture(&pass, now, ran, EngineMoving(), bQuit, false);
+    if (!picture.present) {
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(PacingWaitUnits(picture.wait, 1000))))
         HandleEvent(event);
       continue;
     }
-    EngineRunFrames(due);
+    EngineDrawAt(picture.share);
+    // The drawing done first, so that the swap's own time tells whether it waits for the display.
+    glFinish();
+    const double swapStart = seconds();
     SDL_GL_SwapWindow(window);
     // Not every swap waits for the frame: SDL's offscreen driver swaps a pbuffer, which does
     // nothing, and llvmpipe then queues frame after frame without bound (gigabytes within
     // seconds, and a stop that waits for all of them). Where the swap did wait, as on X11, the
     // frame is already done and this returns at once.
     glFinish();
+    const double swapEnd = seconds();
+    FramePassPresented(&pass, swapEnd - swapStart, swapEnd);
   }
 
   CloseGamepads();

@@ -3,13 +3,12 @@
 // animation frame.
 // The page may make several instances of this program in turn (one per Restart); each is a process
 // of its own, with one EngineStart.
-#include <climits>
-
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include "engine/engine.h"
-#include "platform/pacing.h"
+#include "platform/frame_pass.h"
+#include "platform/pad_slots.h"
 #include "platform/shell.h"
 #include "platform/shell_keys.h"
 #include "webgl/web_gl.h"
@@ -82,12 +81,13 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent *, void *) {
 }
 
 // The game keeps its own pace whatever the screen's refresh rate: each animation frame runs the game
-// frames due since the last (often none on a fast screen), and draws the last of them. The page
-// counts them, since an animation frame need not be a game frame. A lost game stops after its last
-// frame is drawn; Escape stops before the next one. A hidden page gets no animation frames, and the
-// time it was away is not played.
-double previousTime = -1.0;
-double owed = PACING_START_OWED;
+// frames due since the last (often none on a fast screen), and draws a picture while the picture
+// moves, between the last two game frames by the share of a frame passed (platform/frame_pass.h), or
+// when a frame ran. The page counts the game frames, since an animation frame need not be one. A lost
+// game stops after its last frame is drawn; Escape stops before the next one. A hidden page gets no
+// animation frames, and the time it was away is not played.
+FramePass pass;
+bool passStarted = false;
 
 EM_BOOL OnAnimationFrame(double time, void *) {
   if (stopped)
@@ -97,35 +97,28 @@ EM_BOOL OnAnimationFrame(double time, void *) {
     if (Module['onAnimationFrame'])
       Module['onAnimationFrame']();
   });
-  const int due = PacingFramesDue(previousTime < 0.0 ? 0.0 : (time - previousTime) / 1000.0, &owed);
-  previousTime = time;
-  const int ran = EngineRunFrames(due);
-  if (ran > 0) {
+  const double now = time / 1000.0;
+  if (!passStarted)
+    FramePassStart(&pass, now, 0.0, true);
+  passStarted = true;
+  const int ran = EngineStepFrames(FramePassFramesDue(&pass, now, false));
+  const FramePicture picture = FramePassPicture(&pass, now, ran, EngineMoving(), bQuit, false);
+  if (picture.present) {
+    EngineDrawAt(picture.share);
     WebGlFlush();
+  }
+  if (ran > 0)
     EM_ASM(
         {
           if (Module['onGameFrames'])
             Module['onGameFrames']($0);
         },
         ran);
-  }
   if (bQuit) {
     EndGame();
     return EM_FALSE;
   }
   return EM_TRUE;
-}
-
-// The pad each slot steers for, as the Gamepad API's index plus one; 0 for a free slot. Browsers
-// number pads without a bound, so a pad takes the first free slot when it first shows, and one that
-// finds none takes one once a pad that had one is gone.
-int padInSlot[SHELL_PAD_COUNT];
-
-int PadSlot(int indexPlusOne) {
-  int slot = 0;
-  while (slot < SHELL_PAD_COUNT && padInSlot[slot] != indexPlusOne)
-    ++slot;
-  return slot < SHELL_PAD_COUNT ? slot : -1;
 }
 
 } // namespace
@@ -147,22 +140,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebSteer(int right, int down) {
 // SHELL_UP 4, SHELL_DOWN 8), stickRight and stickDown the left stick's axes (-1 to 1).
 extern "C" EMSCRIPTEN_KEEPALIVE void WebPad(int pad, int connected, int dpad, double stickRight,
                                             double stickDown) {
-  if (pad < 0 || pad == INT_MAX)
-    return;
-  int slot = PadSlot(pad + 1);
+  // Browsers number pads without a bound: a pad takes a slot when it first shows, or, finding none,
+  // once a pad that had one is gone (platform/pad_slots.h).
   if (!connected) {
-    if (slot >= 0) {
-      padInSlot[slot] = 0;
-      ShellReleaseSource(SHELL_FIRST_PAD + slot);
-    }
+    PadSlotRelease(pad);
     return;
   }
-  if (slot < 0) {
-    slot = PadSlot(0);
-    if (slot < 0)
-      return;
-    padInSlot[slot] = pad + 1;
-  }
+  const int slot = PadSlotTake(pad);
+  if (slot < 0)
+    return;
   ShellSteer(SHELL_FIRST_PAD + slot, ShellPadDirections(static_cast<unsigned>(dpad), stickRight, stickDown));
 }
 

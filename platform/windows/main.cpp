@@ -8,7 +8,7 @@
 
 #include "engine/engine.h"
 #include "engine/gl.h"
-#include "platform/pacing.h"
+#include "platform/frame_pass.h"
 #include "platform/shell.h"
 #include "platform/shell_keys.h"
 #include "platform/window_names.h"
@@ -260,19 +260,34 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   AskForVsync(deviceContext);
   EngineStart(aspect);
 
-  // One message per pass, or, when none is waiting, the game frames due and the last of them
-  // presented; with none due the loop sleeps until the next one is, or a message comes. While the
-  // window is minimised no frame could change anything (held keys were released with the focus), so
-  // the loop sleeps until the next message, and plays none of that time once it is back. The exit
+  // One message per pass, or, when none is waiting, the game frames due and a picture when the frame
+  // pass says (platform/frame_pass.h): at every refresh while the picture moves, drawn between the
+  // last two frames; with nothing to present the loop sleeps until there is, or a message comes. While
+  // the window is minimised no frame could change anything (held keys were released with the focus),
+  // so the loop sleeps until the next message, and plays none of that time once it is back. The exit
   // code is the wParam of the last message retrieved, kept apart because PeekMessage may touch its
   // output on an empty queue; a game lost before any message arrived therefore exits with 0.
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
   const double tick = 1.0 / static_cast<double>(frequency.QuadPart);
+  LARGE_INTEGER start;
+  QueryPerformanceCounter(&start);
+  const auto seconds = [&] {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart - start.QuadPart) * tick;
+  };
   HANDLE timer = CreateFrameTimer();
-  LARGE_INTEGER previous;
-  QueryPerformanceCounter(&previous);
-  double owed = PACING_START_OWED;
+  // 0 and 1 stand for the hardware's default rate, which the system does not know.
+  DEVMODE mode;
+  ZeroMemory(&mode, sizeof mode);
+  mode.dmSize = static_cast<WORD>(sizeof mode);
+  const double refresh =
+      EnumDisplaySettings(NULL, ENUM_CURRENT_SETTINGS, &mode) && mode.dmDisplayFrequency > 1
+          ? static_cast<double>(mode.dmDisplayFrequency)
+          : 0.0;
+  FramePass pass;
+  FramePassStart(&pass, seconds(), refresh, false);
   MSG message;
   WPARAM lastWParam = 0;
   while (!bQuit) {
@@ -294,16 +309,20 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     // Every waiting message is handled by now; input that comes without one (a gamepad's state) is
     // read here, each pass that plays, before the frames due.
     WindowsReadPads(window);
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    const int due = PacingFramesDue(static_cast<double>(now.QuadPart - previous.QuadPart) * tick, &owed);
-    previous = now;
-    if (due == 0) {
-      WaitForFrameOrMessage(timer, PacingSecondsToNext(owed));
+    const double now = seconds();
+    const int ran = EngineStepFrames(FramePassFramesDue(&pass, now, false));
+    const FramePicture picture = FramePassPicture(&pass, now, ran, EngineMoving(), bQuit, false);
+    if (!picture.present) {
+      WaitForFrameOrMessage(timer, picture.wait);
       continue;
     }
-    if (EngineRunFrames(due) > 0)
-      SwapBuffers(deviceContext);
+    EngineDrawAt(picture.share);
+    // The drawing done first, so that the swap's own time tells whether it waits for the display.
+    glFinish();
+    const double swapStart = seconds();
+    SwapBuffers(deviceContext);
+    const double swapEnd = seconds();
+    FramePassPresented(&pass, swapEnd - swapStart, swapEnd);
   }
 
   if (timer != NULL)

@@ -26,7 +26,7 @@ bool ExtensionListed(const char *list, const char *name);
 // The waitable timer WaitForFrameOrMessage sleeps on: a high-resolution one where the system offers
 // it, else a plain one; null if neither could be made.
 HANDLE CreateFrameTimer();
-// Sleeps for SECONDS (PacingSecondsToNext's, rounded up to the clock's units) or until a message
+// Sleeps for SECONDS (the frame pass's wait, rounded up to the clock's units) or until a message
 // comes, whichever is first; on TIMER where it is not null, else on the message wait's own timeout.
 void WaitForFrameOrMessage(HANDLE timer, double seconds);
 // The text of the message box shown when the game cannot start: the step that failed and, when the

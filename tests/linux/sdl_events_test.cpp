@@ -41,9 +41,8 @@ SDL_Event Window(Uint8 what) {
 class SdlEvents : public testing::Test {
 protected:
   void SetUp() override {
-    ShellResetKeys();
+    ResetEvents();
     bQuit = false;
-    windowHidden = false;
   }
 };
 
