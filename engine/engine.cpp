@@ -1,4 +1,5 @@
-// EngineStart, EngineCycle, EngineRunFrames and EngineStop: GL state, projection and the frame step.
+// EngineStart, EngineResize, EngineCycle, EngineRunFrames and EngineStop: GL state, projection and the
+// frame step.
 #include "engine/engine.h"
 
 #include "engine/gl.h"

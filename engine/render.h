@@ -20,8 +20,9 @@ void RenderEntity(float px, float py);
 void RenderFrame(const CellRange &floor);
 // Every cell of the grid in use.
 CellRange GridCells();
-// The cells of the grid in use that can reach the screen under the projection EngineStart set,
+// The cells of the grid in use that can reach the screen under the projection in force,
 // with one cell of margin round them; the whole grid when that projection is not known.
 CellRange VisibleCells();
-// Called by EngineStart with the half width and half height the view spans at unit distance.
+// Called with the projection (EngineStart, EngineResize): the half width and half height the view
+// spans at unit distance.
 void SetViewExtent(double halfWidthPerDistance, double halfHeightPerDistance);
