@@ -174,6 +174,12 @@ int main(int, char **) {
         HandleEvent(event);
       continue;
     }
+    // Before the frames due, so that the next picture, moving or not, fills the new shape.
+    if (windowResized) {
+      windowResized = false;
+      SDL_GL_GetDrawableSize(window, &width, &height);
+      EngineResize(width, height);
+    }
     EngineRunFrames(due);
     SDL_GL_SwapWindow(window);
     // Not every swap waits for the frame: SDL's offscreen driver swaps a pbuffer, which does
