@@ -649,6 +649,25 @@ scenario_openbox_minimised() {
   desktop_expect_exit 5 0 "SIGTERM while minimised"
 }
 
+# The X server gone mid-game, as when a session ends: the game ends with exit code 1 and Xlib's one
+# line saying the connection to its display broke.
+scenario_display_lost() {
+  desktop_start_x $SCREEN_W $SCREEN_H
+  local xvfb display=$DISPLAY
+  # The X server is the first process this scenario started.
+  read -r xvfb _ <"$desktop_tmp/tracked"
+  start_game display_lost 40 30 3 20 10
+  desktop_wait_window "$desktop_game_pid" 20 >/dev/null || exit 1
+  desktop_expect_frame start 0 0
+  kill -TERM "$xvfb"
+  desktop_expect_exit 10 1 "the X server's shutdown"
+  if ! one_line_file "$desktop_game_dir/game.log" ||
+    ! grep -q "^X connection to $display broken" "$desktop_game_dir/game.log"; then
+    desktop_fail "the game did not end with Xlib's one line about $display: $(cat "$desktop_game_dir/game.log")"
+  fi
+  pass "the X server gone: $(cat "$desktop_game_dir/game.log")"
+}
+
 # expect_window_frame NAME WINDOW WIDTH HEIGHT: once the window is WIDTH by HEIGHT, waits (30 s,
 # scaled) for a picture of it, cut from the screen as NAME.ppm, that is the start's frame at its size:
 # every cell the world has there to its edges, the player at its centre, the marker square.
