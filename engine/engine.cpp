@@ -1,5 +1,5 @@
-// EngineStart, EngineCycle, EngineRunFrames and EngineStop: GL state, projection and the frame step;
-// EngineStepFrames and EngineDrawAt: the same frames with pictures drawn between them.
+// EngineStart, EngineResize, EngineCycle, EngineRunFrames and EngineStop: GL state, projection and the
+// frame step; EngineStepFrames and EngineDrawAt: the same frames with pictures drawn between them.
 #include "engine/engine.h"
 
 #include "engine/gl.h"

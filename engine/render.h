@@ -21,16 +21,17 @@ void RenderEntity(float px, float py);
 // in, is one quad, which covers exactly the pixels its cells would cover one by one.
 void RenderFrame(const CellRange &floor);
 // The same seen from `eye` in place of the camera's position: a picture between two game frames. The
-// world is read as it is; only the translation of steps 3 and 5 of the frame takes the eye.
+// world is read as it is; only the translation of the floor and the creatures takes the eye.
 void RenderFrame(const CellRange &floor, const Vector &eye);
 // Render seen from `eye`, with the floor cells VisibleCells(eye) gives.
 void RenderFrom(const Vector &eye);
 // Every cell of the grid in use.
 CellRange GridCells();
-// The cells of the grid in use that can reach the screen under the projection EngineStart set,
+// The cells of the grid in use that can reach the screen under the projection in force,
 // with one cell of margin round them; the whole grid when that projection is not known.
 CellRange VisibleCells();
 // The same for a view from `eye` in place of the camera's position.
 CellRange VisibleCells(const Vector &eye);
-// Called by EngineStart with the half width and half height the view spans at unit distance.
+// Called with the projection (EngineStart, EngineResize): the half width and half height the view
+// spans at unit distance.
 void SetViewExtent(double halfWidthPerDistance, double halfHeightPerDistance);

@@ -4,9 +4,12 @@
 // 1. Context. Before EngineStart a shell has made an OpenGL 1.1 context current on its window (or
 //    pbuffer, or canvas) with the pixel format below, and the context's first viewport is the whole
 //    drawable: EngineStart never sets a viewport.
-// 2. Start. EngineStart runs exactly once per process (per program instance in the browser), with
-//    the drawable's width over its height (ShellAspect). The engine fixes the projection then; a
-//    later change of the window's shape is the shell's to letterbox or ignore. The world is made
+// 2. Start and shape. EngineStart runs exactly once per process (per program instance in the
+//    browser), with the drawable's width over its height (ShellAspect), which sets the projection.
+//    When a desktop game's window or screen changes shape, its shell gives the engine the new
+//    drawable's size (EngineResize: viewport, projection and the floor's culling) before it next
+//    draws, so that the player stays at the centre and the picture fills the window; the browser
+//    shell keeps its first aspect and letterboxes the canvas instead. The world is made
 //    there from the game's own random sequence (WorldRand), never from the C library's rand, so the
 //    same settings give the same world on Windows, Linux and in the browser; a driver or library
 //    may draw from rand as it likes.

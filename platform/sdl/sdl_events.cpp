@@ -9,6 +9,7 @@
 #include "world/world.h"
 
 bool windowHidden = false;
+bool windowResized = false;
 
 namespace {
 
@@ -156,6 +157,10 @@ void HandleEvent(const SDL_Event &event) {
     else if (event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
              event.window.event == SDL_WINDOWEVENT_EXPOSED)
       windowHidden = false;
+    // Sent after every change of size, by the program, the window manager or the screen; the
+    // drawable's size is read where the window is known.
+    else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+      windowResized = true;
     break;
   case SDL_KEYDOWN:
     RecordKey(event.key, true);
@@ -198,6 +203,7 @@ void ResetEvents() {
   CloseGamepads();
   ShellReset();
   windowHidden = false;
+  windowResized = false;
   for (int &code : pressedCode)
     code = 0;
 }

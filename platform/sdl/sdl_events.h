@@ -5,6 +5,9 @@
 
 // True from the moment the window is minimised or hidden until it is shown again.
 extern bool windowHidden;
+// True once the window has changed size (resized by the window manager, or its screen changed shape)
+// until the loop has given the engine the new drawable.
+extern bool windowResized;
 
 // Keys are recorded by Windows virtual-key code (auto-repeat simply sets the entry again), every
 // key is released when the window loses the keyboard, and Escape and closing the window ask to quit.
@@ -18,5 +21,6 @@ void CloseGamepads();
 
 // The Linux shell's own state as at start, for tests that feed many games' events in one process: the
 // pads closed and their slots free, the key holds and the keys remembered for their key-ups cleared
-// (ShellReset), the window shown.
+// (ShellReset), the window shown and
+// not resized.
 void ResetEvents();

@@ -177,6 +177,12 @@ int main(int, char **) {
         HandleEvent(event);
       continue;
     }
+    // Before the picture, so that it fills the new shape, moving or not.
+    if (windowResized) {
+      windowResized = false;
+      SDL_GL_GetDrawableSize(window, &width, &height);
+      EngineResize(width, height);
+    }
     EngineDrawAt(picture.share);
     // The drawing done first, so that the swap's own time tells whether it waits for the display.
     glFinish();

@@ -649,4 +649,73 @@ scenario_openbox_minimised() {
   desktop_expect_exit 5 0 "SIGTERM while minimised"
 }
 
+# The X server gone mid-game, as when a session ends: the game ends with exit code 1 and Xlib's one
+# line saying the connection to its display broke.
+scenario_display_lost() {
+  desktop_start_x $SCREEN_W $SCREEN_H
+  local xvfb display=$DISPLAY
+  # The X server is the first process this scenario started.
+  read -r xvfb _ <"$desktop_tmp/tracked"
+  start_game display_lost 40 30 3 20 10
+  desktop_wait_window "$desktop_game_pid" 20 >/dev/null || exit 1
+  desktop_expect_frame start 0 0
+  kill -TERM "$xvfb"
+  desktop_expect_exit 10 1 "the X server's shutdown"
+  if ! one_line_file "$desktop_game_dir/game.log" ||
+    ! grep -q "^X connection to $display broken" "$desktop_game_dir/game.log"; then
+    desktop_fail "the game did not end with Xlib's one line about $display: $(cat "$desktop_game_dir/game.log")"
+  fi
+  pass "the X server gone: $(cat "$desktop_game_dir/game.log")"
+}
+
+# expect_window_frame NAME WINDOW WIDTH HEIGHT: once the window is WIDTH by HEIGHT, waits (30 s,
+# scaled) for a picture of it, cut from the screen as NAME.ppm, that is the start's frame at its size:
+# every cell the world has there to its edges, the player at its centre, the marker square.
+expect_window_frame() {
+  local deadline=$((SECONDS + $(scaled 30))) x y width height marker
+  while :; do
+    read -r x y width height _ <<<"$("$probe" geometry "$2")"
+    [ "$width $height" = "$3 $4" ] && break
+    [ $SECONDS -lt $deadline ] || desktop_fail "$1: the window is ${width}x$height, not ${3}x$4"
+    sleep 0.1
+  done
+  until desktop_shot "$1-screen" &&
+    "$probe" crop "$desktop_tmp/$1-screen.ppm" "$x" "$y" "$width" "$height" "$desktop_tmp/$1.ppm" &&
+    "$probe" frame "$desktop_tmp/$1.ppm" "$desktop_game_dir/world.txt" 0 0 >"$desktop_tmp/$1.txt" 2>&1; do
+    kill -0 "$desktop_game_pid" 2>/dev/null || desktop_fail "$1: the game ended: $(cat "$desktop_game_dir/game.log")"
+    [ $SECONDS -lt $deadline ] ||
+      desktop_fail "$1: no picture of the start filling the ${3}x$4 window within $(scaled 30) s: $(cat "$desktop_tmp/$1.txt")"
+    sleep 0.2
+  done
+  marker=$("$probe" run "$desktop_tmp/$1.ppm" $((width / 2)) $((height / 2)))
+  [ "${marker% *}" = "${marker#* }" ] || desktop_fail "$1: the player marker is $marker pixels, not square"
+  pass "$1: $(tail -n 1 "$desktop_tmp/$1.txt"), marker $marker"
+}
+
+# Under openbox, the window taken out of full screen and resized to other shapes, wider than the
+# screen's, then taller, then between (xdotool windowsize): with the player standing still, each
+# picture fills the window with the player at its centre; full screen again, the screen's picture. A
+# change of the screen's own size comes to the game as the same size event, and Xvfb cannot change
+# the size of its screen.
+scenario_openbox_resized() {
+  local window shape
+  start_openbox_game openbox_resized 10
+  desktop_expect_frame start 0 0
+  "$probe" fullscreen "$window" off || desktop_fail "cannot ask for the window out of full screen"
+  local deadline=$((SECONDS + $(scaled 10)))
+  while xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN; do
+    [ $SECONDS -lt $deadline ] || desktop_fail "the window stays in the full-screen state"
+    sleep 0.1
+  done
+  for shape in 780x200 400x450 600x300; do
+    xdotool windowsize "$window" "${shape%x*}" "${shape#*x}"
+    expect_window_frame "resized_$shape" "$window" "${shape%x*}" "${shape#*x}"
+  done
+  "$probe" fullscreen "$window" on || desktop_fail "cannot ask for the window in full screen"
+  desktop_expect_frame full_screen_again 0 0
+  expect_geometry "$window"
+  xdotool key Escape
+  desktop_expect_exit 10 0 Escape
+}
+
 desktop_main desktop "$probe" "${QUORVALE_TEST_SECONDS:-120}" "$scenario"

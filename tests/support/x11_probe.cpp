@@ -1,7 +1,7 @@
 // The X11 helper of the desktop and Wine tests: window geometry, the pointer's cursor, the window
-// manager's close request, screenshots of the root window, and the checks run on them: a pixel
-// against a colour of the game's palette, a whole frame against the world a world printer gave, the
-// size of a patch and the sideways shift between two frames.
+// manager's close and full-screen requests, screenshots of the root window cut to a window's rectangle, and
+// the checks run on them: a pixel against a colour of the game's palette, a whole frame against the world a
+// world printer gave, the size of a patch and the sideways shift between two frames.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
@@ -78,6 +78,28 @@ int Close(const char *windowText) {
   event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return 0;
+}
+
+// Asks the window manager to put the window in or out of the full-screen state, as a user's key for
+// it would; a full-screen window keeps the screen's size whatever size is asked for.
+int FullScreen(const char *windowText, const std::string &state) {
+  if (state != "on" && state != "off")
+    return 2;
+  Display *display = OpenDisplay();
+  XEvent event;
+  std::memset(&event, 0, sizeof event);
+  event.xclient.type = ClientMessage;
+  event.xclient.window = ParseWindow(windowText);
+  event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = state == "on" ? 1 : 0; // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
+  event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
+  event.xclient.data.l[3] = 1; // from an application
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &event);
   XSync(display, False);
   XCloseDisplay(display);
   return 0;
@@ -233,6 +255,30 @@ int Shift(const char *beforePath, const char *afterPath, int keepOut) {
   return 0;
 }
 
+// Writes the rectangle of a screenshot at (x, y), width by height, as a screenshot of its own: the
+// picture of a window smaller than the screen.
+int Crop(const char *fromPath, int x, int y, int width, int height, const char *toPath) {
+  ScreenImage image;
+  if (!LoadScreenPpm(fromPath, &image)) {
+    std::fprintf(stderr, "cannot read %s\n", fromPath);
+    return 2;
+  }
+  if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > image.width || y + height > image.height) {
+    std::fprintf(stderr, "the rectangle %dx%d at (%d, %d) is not inside the %dx%d screenshot\n", width,
+                 height, x, y, image.width, image.height);
+    return 2;
+  }
+  FILE *file = std::fopen(toPath, "wb");
+  if (file == nullptr) {
+    std::fprintf(stderr, "cannot write %s\n", toPath);
+    return 2;
+  }
+  std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+  for (int row = y; row < y + height; ++row)
+    std::fwrite(image.At(x, row), 1, static_cast<std::size_t>(width) * 3, file);
+  return std::fclose(file) == 0 ? 0 : 2;
+}
+
 // Half the engine's vertical field of view, in radians.
 const double HALF_VIEW_ANGLE = FIELD_OF_VIEW / 360.0 * M_PI;
 
@@ -384,10 +430,15 @@ int main(int argc, char **argv) {
     return CursorState();
   if (command == "close" && argc == 3)
     return Close(argv[2]);
+  if (command == "fullscreen" && argc == 4)
+    return FullScreen(argv[2], argv[3]);
   if (command == "shot" && argc == 3)
     return SaveScreenPpm(argv[2]) ? 0 : 1;
   if (command == "palette" && argc == 2)
     return PrintPalette();
+  if (command == "crop" && argc == 8)
+    return Crop(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
+                argv[7]);
   if (command == "colour" && argc == 6)
     return CheckColour(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
   if (command == "frame" && argc == 6)
@@ -398,7 +449,9 @@ int main(int argc, char **argv) {
     return Differ(argv[2], argv[3], std::atoi(argv[4]));
   if (command == "shift" && argc == 5)
     return Shift(argv[2], argv[3], std::atoi(argv[4]));
-  std::fprintf(stderr, "usage: x11_probe geometry WINDOW | cursor | close WINDOW | shot FILE.ppm | palette |"
+  std::fprintf(stderr, "usage: x11_probe geometry WINDOW | cursor | close WINDOW | fullscreen WINDOW on|off |"
+                       " shot FILE.ppm | palette |"
+                       " crop FILE.ppm X Y WIDTH HEIGHT OUT.ppm |"
                        " colour FILE.ppm X Y NAME | frame FILE.ppm WORLD.txt CAMX CAMY | run FILE.ppm X Y |"
                        " differ FIRST.ppm SECOND.ppm KEEP_OUT | shift BEFORE.ppm AFTER.ppm KEEP_OUT\n");
   return 2;
