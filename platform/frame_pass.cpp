@@ -125,7 +125,8 @@ void FramePassPresented(FramePass *pass, double swapSeconds, double now) {
   pass->lastPresent = now;
   if (pass->shareCount < FRAME_PASS_SWAPS_JUDGED)
     return;
-  const bool waits = Median(pass->shares, pass->shareCount) >= FRAME_PASS_WAITING_SHARE;
+  const double median = Median(pass->shares, pass->shareCount);
+  const bool waits = median >= (pass->swapWaits ? FRAME_PASS_STOPPED_SHARE : FRAME_PASS_WAITING_SHARE);
   if (pass->trying || waits != pass->swapWaits) {
     pass->trying = false;
     pass->swapWaits = waits;

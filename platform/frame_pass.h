@@ -16,6 +16,10 @@ enum FramePresenting { PRESENT_WITH_FRAMES, PRESENT_BY_CLOCK, PRESENT_EVERY_PASS
 // it returns at once.
 constexpr int FRAME_PASS_SWAPS_JUDGED = 15;
 constexpr double FRAME_PASS_WAITING_SHARE = 0.5;
+// Once judged waiting, a swap is judged not to only below this: on a busy machine the passes that
+// miss a refresh bring the median of a display that waits down to about 0.5 now and then, and each
+// judgement that it does not wait costs the pictures between frames until the next try.
+constexpr double FRAME_PASS_STOPPED_SHARE = 0.35;
 // A swap that returned at once is tried again this often, as a driver's setting or a new display may
 // have changed it.
 constexpr double FRAME_PASS_RETRY_SECONDS = 10.0;

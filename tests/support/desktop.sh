@@ -564,6 +564,58 @@ desktop_wait_change() {
 desktop_cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$desktop_game_pid/stat"; }
 desktop_runnable_ns() { awk '{ printf "%.0f\n", $1 + $2 }' "/proc/$desktop_game_pid/task/$desktop_game_pid/schedstat"; }
 
+# desktop_walk_figures LOG FIRST STEP HZ: the pictures of the preloaded picture log
+# (tests/linux/slow_swap.cpp) from line FIRST on, over one walk to the right at STEP world units a game
+# frame on a display of HZ: from the first picture that moved to the last, by the refresh each was shown
+# at. Prints "MS PICTURES NEW CV FRAMES": the span in ms, the pictures in it, the per cent of its
+# refreshes that showed a new position, the coefficient of variation of the camera's step per refresh
+# from picture to picture (0 for an even motion; a refresh a busy machine missed makes the next step
+# two refreshes' worth, which counts as even), and the game frames the distance walked makes.
+desktop_walk_figures() {
+  tail -n +"$2" "$1" | awk -v step="$3" -v hz="$4" '
+    NF == 5 { n++; t[n] = $5; x[n] = $2 }
+    END {
+      for (i = 2; i <= n; i++)
+        if (x[i] < x[i - 1]) {
+          if (!a) a = i
+          b = i
+        }
+      if (!a || b <= a + 1) { print "0 0 0 0 0"; exit }
+      for (i = a + 1; i <= b; i++) {
+        ticks = int((t[i] - t[i - 1]) * hz / 1e9 + 0.5)
+        if (ticks < 1) ticks = 1
+        refreshes += ticks
+        d = (x[i - 1] - x[i]) / ticks
+        sum += d; squares += d * d; steps++
+        if (d > 0) moved++
+      }
+      mean = sum / steps
+      variance = squares / steps - mean * mean
+      printf "%d %d %d %.3f %d\n", (t[b] - t[a]) / 1000000, b - a, moved * 100 / refreshes,
+        (variance > 0 ? sqrt(variance) : 0) / mean, (x[a] - x[b]) / step + 0.5
+    }'
+}
+
+# desktop_expect_smooth_walk FIGURES HZ: desktop_walk_figures' line of a walk on a display of HZ
+# whose swap waits: over 100 pictures a second at 144 Hz (a picture only when a game frame is due gives
+# 60), an even step per refresh between them (coefficient of variation under 0.5; a picture drawn at
+# the current game frame, not between two, gives about 1), and 45 to 66 game frames a second. Wide
+# bounds: a busy machine misses refreshes.
+desktop_expect_smooth_walk() {
+  local ms pictures new cv frames
+  read -r ms pictures new cv frames <<<"$1"
+  [ "${ms:-0}" -ge 1000 ] || desktop_fail "the walk was too short to judge: $pictures pictures in $ms ms"
+  local rates
+  rates=$(awk -v f="$frames" -v p="$pictures" -v ms="$ms" -v new="$new" -v cv="$cv" 'BEGIN {
+    printf "%.1f pictures and %.1f game frames a second, %d %% at a new position, variation of the step %.3f", p * 1000 / ms, f * 1000 / ms, new, cv }')
+  echo "      at $2 Hz over $ms ms of D: $rates"
+  [ $((pictures * 1000)) -gt $((100 * ms)) ] || desktop_fail "$rates: not over 100 pictures a second"
+  awk -v cv="$cv" 'BEGIN { exit !(cv < 0.5) }' || desktop_fail "$rates: the motion is uneven"
+  [ $((frames * 1000)) -ge $((45 * ms)) ] || desktop_fail "$rates: under 45 game frames a second"
+  [ $((frames * 1000)) -le $((66 * ms)) ] || desktop_fail "$rates: faster than 60 game frames a second"
+  pass "$rates"
+}
+
 # desktop_pace_walk WALL_CAMX SECONDS: the game's own pace, on a screen whose buffer swap waits for
 # nothing. D walks row 0 at speed 10 to the wall where the camera stops at WALL_CAMX, 230 game frames,
 # in about 3.8 s at 60 a second (0.4 s at 600, 7.7 s at 30), and the game sleeps between frames
