@@ -26,24 +26,28 @@
 // 5. Ending. Escape and a request to close the window end the game: bQuit becomes true before the
 //    next frame (on Windows through WM_QUIT, which WM_CLOSE and Escape post). The rules set bQuit
 //    too, when the player loses; the frame that lost is still presented.
-// 6. Frames. Nothing but the engine (EngineCycle, EngineRunFrames) draws, and a shell presents what
-//    it drew (a buffer swap). Every shell keeps the game at its own pace (platform/pacing.h): 60
-//    game frames a second of wall-clock time whatever the display does. A faster display shows some
-//    pictures twice; a slower one gets the frames due, at most 4, whose rules all run and of which
-//    only the last is drawn (EngineRunFrames) and presented; after a gap of over a quarter of a
-//    second one frame runs and the time away is not played; a hidden or minimised game runs none,
-//    and shows the same picture again once it is back. A batch ends at the frame that sets bQuit,
-//    which is presented. The desktop shells ask for vsync (swap interval 1) where the driver offers
-//    it. A shell whose swap may return before the frame is drawn (SDL's offscreen driver) then waits
-//    for it (glFinish), so that frames never queue up in the driver.
+// 6. Frames. Nothing but the engine (EngineCycle, EngineRunFrames, EngineDrawAt) draws, and a shell
+//    presents what it drew (a buffer swap). Every shell runs one frame pass (platform/frame_pass.h) over
+//    its own clock: the rules at 60 game frames a second of wall-clock time whatever the display does
+//    (platform/pacing.h), and a new picture at every refresh while the picture moves, drawn with the
+//    eye between the last two game frames by the share of a frame passed (EngineStepFrames, then
+//    EngineDrawAt); standing still, a picture only when frames ran. A refresh is known where the swap
+//    waits for the display (judged from the swap's own time after glFinish) or from the rate the system
+//    reports; with neither, one picture a batch of frames, drawn whole. A slower display gets the frames
+//    due, at most 4, whose rules all run and of which only the last is drawn and presented; after a
+//    gap of over a quarter of a second one frame runs and the time away is not played; a hidden or
+//    minimised game runs none, and shows the same picture again once it is back. A batch ends at the
+//    frame that sets bQuit, which is presented whole. The desktop shells ask for vsync (swap interval
+//    1) where the driver offers it. A shell whose swap may return before the frame is drawn (SDL's
+//    offscreen driver) then waits for it (glFinish), so that frames never queue up in the driver.
 // 7. Interleaving. Each pass of a desktop loop handles one waiting input event, or, when none is
-//    waiting, runs the frames due and presents the last; input is therefore always applied before
-//    the next frame, and a key held between two game frames is in the next one. With no frame due
-//    a desktop loop sleeps until one is or an event comes, never spinning (Linux:
+//    waiting, makes one frame pass; input is therefore always applied before the next frame, and a
+//    key held between two game frames is in the next one, and in the first picture after it. With
+//    nothing to present a desktop loop sleeps until there is or an event comes, never spinning (Linux:
 //    SDL_WaitEventTimeout; Windows: MsgWaitForMultipleObjectsEx on a waitable timer), and while its
 //    window is minimised it sleeps until the next event. The browser shell has no loop of its own:
 //    the page's event handlers update the key table between animation frames, and each animation
-//    frame runs the game frames due.
+//    frame makes one frame pass, presented by the browser.
 // 8. Shutdown. The game shells never call EngineStop: the engine holds nothing to release, and the
 //    shell releases the context and the window in the reverse order of their creation.
 #pragma once
