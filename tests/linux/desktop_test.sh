@@ -364,38 +364,24 @@ scenario_slow_drawing() {
   desktop_expect_exit 10 0 Escape
 }
 
-# walk_at_refresh HZ: D walks the 1 by 1 grid of the slow-drawing scenario, 200 game frames, on a
-# display of HZ whose swap waits for the next refresh (the preloaded picture log's
-# QUORVALE_FAKE_REFRESH_HZ). Sets walk_figures to desktop_walk_figures' line for the walk.
-walk_at_refresh() {
+# A 144 Hz display whose swap waits (the preloaded picture log's QUORVALE_FAKE_REFRESH_HZ): while D
+# walks, a new picture at nearly every refresh, each further on by an even step, the game frames still
+# 60 a second.
+scenario_refresh_144() {
   desktop_start_x $SCREEN_W $SCREEN_H
   local log=$desktop_tmp/pictures.log
-  desktop_game_folder "refresh_$1" 1 1 3 0 1
+  desktop_game_folder refresh_144 1 1 3 0 1
   desktop_expect_world '^row +0 \.$'
   local -a desktop_game_command=(env LD_PRELOAD="${QUORVALE_SLOW_SWAP:?the picture log library}"
-    QUORVALE_SLOW_SWAP_LOG="$log" QUORVALE_FAKE_REFRESH_HZ="$1" "$game")
+    QUORVALE_SLOW_SWAP_LOG="$log" QUORVALE_FAKE_REFRESH_HZ=144 "$game")
   desktop_launch
   desktop_wait_window "$desktop_game_pid" 20 >/dev/null || exit 1
   xdotool mousemove $CX $CY
   desktop_expect_frame start 0 0
-  desktop_key_down a
-  wait_camera "$log" 1 'x > 0.0985' "A to the grid's left edge"
-  desktop_key_up
-  local first
-  first=$(($(wc -l <"$log") + 1))
-  desktop_key_down d
-  wait_camera "$log" "$first" 'x < -0.0985' "D to the grid's right edge"
-  desktop_key_up
-  walk_figures=$(desktop_walk_figures "$log" "$first" 0.001 "$1")
+  desktop_walk_across "$log" 144
+  desktop_expect_smooth_walk "$desktop_walk" 144
   xdotool key Escape
   desktop_expect_exit 10 0 Escape
-}
-
-# A 144 Hz display whose swap waits: while D walks, a new picture at nearly every refresh, each
-# further on by an even step, the game frames still 60 a second.
-scenario_refresh_144() {
-  walk_at_refresh 144
-  desktop_expect_smooth_walk "$walk_figures" 144
 }
 
 # A display number with no X server behind it.

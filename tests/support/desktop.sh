@@ -596,6 +596,34 @@ desktop_walk_figures() {
     }'
 }
 
+# desktop_walk_across LOG HZ: the game, started in a 1 by 1 grid at speed 1 with the preloaded picture
+# log writing LOG, on screen with the camera at the start: A walks to the grid's left edge, then D to
+# its right edge, 200 game frames, 3.3 s at 60 a second, whatever the world's walls (the one cell is
+# the first the generator draws, floor on every runtime). Sets desktop_walk to desktop_walk_figures'
+# line for the walk to the right, on a display of HZ.
+desktop_walk_across() {
+  local first
+  desktop_key_down a
+  desktop_wait_log_camera "$1" 1 'x > 0.0985' "A to the grid's left edge"
+  desktop_key_up
+  first=$(($(wc -l <"$1") + 1))
+  desktop_key_down d
+  desktop_wait_log_camera "$1" "$first" 'x < -0.0985' "D to the grid's right edge"
+  desktop_key_up
+  desktop_walk=$(desktop_walk_figures "$1" "$first" 0.001 "$2")
+}
+
+# desktop_wait_log_camera LOG FIRST TEST WHAT: waits for a picture of the picture log LOG, from line
+# FIRST on, whose camera x passes TEST (an awk condition on x); fails if the game ends first.
+desktop_wait_log_camera() {
+  local deadline=$((SECONDS + $(scaled 30)))
+  until tail -n +"$2" "$1" 2>/dev/null | awk "NF == 5 { x = \$2; if ($3) found = 1 } END { exit !found }"; do
+    kill -0 "$desktop_game_pid" 2>/dev/null || desktop_fail "$4: the game ended: $(cat "$desktop_game_dir/game.log")"
+    [ $SECONDS -lt $deadline ] || desktop_fail "$4: no picture with the camera at x $3 within $(scaled 30) s: $(tail -n 3 "$1")"
+    sleep 0.1
+  done
+}
+
 # desktop_expect_smooth_walk FIGURES HZ: desktop_walk_figures' line of a walk on a display of HZ
 # whose swap waits: over 100 pictures a second at 144 Hz (a picture only when a game frame is due gives
 # 60), an even step per refresh between them (coefficient of variation under 0.5; a picture drawn at

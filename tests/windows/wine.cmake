@@ -27,7 +27,7 @@ foreach(scenario ${scenarios})
 endforeach()
 # The game's pace and its processor share are judged against the clock, so these two run with no other
 # test beside them (desktop_pace's game included).
-set_tests_properties(wine_pace wine_openbox_minimised PROPERTIES RUN_SERIAL TRUE)
+set_tests_properties(wine_pace wine_openbox_minimised wine_refresh_144 PROPERTIES RUN_SERIAL TRUE)
 
 # On an X server without GLX the game reports the missing pixel format in a message box and exits with 1.
 quorvale_test(wine_no_glx LABEL wine BUDGET 240 ENVIRONMENT ${play_env}

@@ -213,6 +213,25 @@ scenario_pace() {
   desktop_expect_exit 20 0 Escape
 }
 
+# A 144 Hz display whose swap waits (the preloaded picture log's QUORVALE_FAKE_REFRESH_HZ; Wine's X11
+# driver presents with glXSwapBuffers): while D walks, a new picture at nearly every refresh, each
+# further on by an even step, the game frames still 60 a second.
+scenario_refresh_144() {
+  desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
+  prepare_prefix desktop
+  make_game_folder refresh_144 1 1 3 0 1
+  desktop_expect_world '^row +0 \.$'
+  local log=$desktop_tmp/pictures.log
+  local -a desktop_game_command=(env "LD_PRELOAD=${QUORVALE_SLOW_SWAP:?the picture log library}${LD_PRELOAD:+:$LD_PRELOAD}"
+    "QUORVALE_SLOW_SWAP_LOG=$log" QUORVALE_FAKE_REFRESH_HZ=144 "${desktop_game_command[@]}")
+  open_game
+  xdotool mousemove $((SCREEN_WIDTH / 2)) $((SCREEN_HEIGHT / 2))
+  desktop_walk_across "$log" 144
+  desktop_expect_smooth_walk "$desktop_walk" 144
+  xdotool key Escape
+  desktop_expect_exit 20 0 Escape
+}
+
 # Under openbox: minimised by the window manager, the game runs no frames and all but sleeps; restored,
 # it shows the same picture and D moves it.
 scenario_openbox_minimised() {
