@@ -12,8 +12,9 @@
 // the monotonic clock at a whole multiple of 1/R s, as a swap synchronised to a display of R Hz does.
 //
 // A swap is a call of glXSwapBuffers or glXSwapBuffersMscOML however the caller found it: linked
-// directly, through dlsym (SDL loads libGL itself) or through glXGetProcAddress(ARB), which Wine's
-// X11 driver asks for every GLX and GL function it uses, so a Windows game under Wine is seen too.
+// directly, through dlsym or through glXGetProcAddress(ARB). SDL and Wine's X11 driver (so a Windows
+// game under Wine too) both load libGL themselves, find glXGetProcAddressARB with dlsym and ask it
+// for the swap; the driver asks it for every GL function too.
 // The engine clears the buffer once a picture and translates by the camera first after the clear
 // (engine/render.cpp), so glClear counts the pictures and the translation after it is the camera.
 #include <GL/gl.h>

@@ -568,8 +568,8 @@ desktop_runnable_ns() { awk '{ printf "%.0f\n", $1 + $2 }' "/proc/$desktop_game_
 
 # desktop_watch_pictures: the game is started with tests/linux/slow_swap.cpp ($QUORVALE_SLOW_SWAP)
 # preloaded, which logs each picture it presents to $desktop_tmp/pictures.log, one line a picture.
-# Preloaded into wine, it sees the Windows game's pictures too: Wine's X11 driver presents them with
-# glXSwapBuffers.
+# Preloaded into wine, it sees the Windows game's pictures too: Wine's X11 driver finds the buffer
+# swap of GLX as SDL does, glXGetProcAddressARB found with dlsym.
 desktop_watch_pictures() {
   desktop_game_command=(env "LD_PRELOAD=${QUORVALE_SLOW_SWAP:?the picture log library}${LD_PRELOAD:+:$LD_PRELOAD}"
     "QUORVALE_SLOW_SWAP_LOG=$desktop_tmp/pictures.log" "${desktop_game_command[@]}")
@@ -601,8 +601,8 @@ desktop_expect_minimised_idle() {
   ticks_per_second=$(getconf CLK_TCK)
   echo "      minimised for 3 s: $pictures pictures presented, $ticks ticks of processor time ($ticks_per_second a second)"
   [ "$pictures" -le 1 ] || desktop_fail "the minimised game presented $pictures pictures in 3 s"
-  # The processor time is a second, wide check: what a game that polls for events costs, which a
-  # loaded machine can make smaller.
+  # The processor time is a second, wide check: a loop that polls for events in place of waiting
+  # for them shows there, but a loaded machine gives such a loop less of it.
   [ $((ticks * 10)) -lt $((3 * ticks_per_second)) ] ||
     desktop_fail "the minimised game used $ticks ticks of processor time in 3 s"
   pass "minimised for 3 s: $pictures pictures presented, $ticks ticks of processor time"
