@@ -302,7 +302,7 @@ scenario_pace() {
 # FIRST on, whose camera x passes TEST (an awk condition on x); fails if the game ends first.
 wait_camera() {
   local deadline=$((SECONDS + $(scaled 30)))
-  until tail -n +"$2" "$1" 2>/dev/null | awk "NF == 3 { x = \$2; if ($3) found = 1 } END { exit !found }"; do
+  until tail -n +"$2" "$1" 2>/dev/null | awk "NF == 5 { x = \$2; if ($3) found = 1 } END { exit !found }"; do
     kill -0 "$desktop_game_pid" 2>/dev/null || desktop_fail "$4: the game ended: $(cat "$desktop_game_dir/game.log")"
     [ $SECONDS -lt $deadline ] || desktop_fail "$4: no picture with the camera at x $3 within $(scaled 30) s: $(tail -n 3 "$1")"
     sleep 0.1
@@ -339,7 +339,7 @@ scenario_slow_drawing() {
 
   local pictures frames ms drawn
   read -r pictures frames ms drawn < <(tail -n +"$first" "$log" | awk '
-    NF == 3 { n++; t[n] = $1; x[n] = $2; drawn[n] = $3 }
+    NF == 5 { n++; t[n] = $1; x[n] = $2; drawn[n] = $3 }
     END {
       for (i = 2; i <= n; i++)
         if (x[i] < x[i - 1]) {
@@ -614,9 +614,10 @@ scenario_openbox_focus() {
   desktop_focus_scenario "$window" "$AT_WALL" 10
 }
 
-# Under openbox: a minimised game is idle, and shows and moves once restored.
+# Under openbox: a minimised game presents no pictures and is idle, and shows and moves once restored.
 scenario_openbox_minimised() {
-  local window before after
+  local window
+  desktop_watch_pictures
   start_openbox_game openbox_minimised 10
   desktop_expect_frame start 0 0
   xdotool windowminimize "$window"
@@ -625,22 +626,14 @@ scenario_openbox_minimised() {
     [ $SECONDS -lt $deadline ] || desktop_fail "the window was not minimised: $(xprop -id "$window" WM_STATE)"
     sleep 0.1
   done
-  before=$(desktop_cpu_ticks)
-  sleep 3
-  after=$(desktop_cpu_ticks)
-  local ticks_per_second
-  ticks_per_second=$(getconf CLK_TCK)
-  echo "      minimised for 3 s: $((after - before)) ticks of $ticks_per_second a second"
-  # Under 10% of one core.
-  [ $(((after - before) * 10)) -lt $((3 * ticks_per_second)) ] ||
-    desktop_fail "the minimised game used $((after - before)) ticks of processor time in 3 s"
-  pass "minimised: $((after - before)) ticks in 3 s"
+  desktop_expect_minimised_idle
 
   desktop_focus "$window"
   desktop_expect_frame restored 0 0 10
   desktop_key_down d
   desktop_expect_frame at_wall "$AT_WALL" 0
   desktop_key_up
+  desktop_expect_pictures_again "restored, D held"
 
   # Minimised, it still ends on a signal.
   xdotool windowminimize "$window"

@@ -4,7 +4,7 @@
 # a window, a frame, a colour or an exit, screenshots, and moving the keyboard focus to another window
 # (an xterm) and back; and what the Linux and the Windows game are tested alike with: the game's
 # folder and world, its start, its frames, its exit, the focus scenario, the timed walk that judges
-# its pace, and the dispatch on a script's scenario_* functions.
+# its pace, the pictures a minimised game presents, and the dispatch on a script's scenario_* functions.
 # Its results (desktop_status, desktop_xterm, desktop_game_dir, desktop_game_pid, desktop_moved) are
 # read by the scripts that source it.
 # Its passes are the shell tests' (tests/support/check.sh); desktop_fail also ends the run. Each wait
@@ -41,6 +41,8 @@ desktop_crash_pattern=
 # The current game's folder and process.
 desktop_game_dir=
 desktop_game_pid=
+# The pictures counted by the end of the minimised seconds.
+desktop_minimised_pictures=0
 
 # desktop_scenarios: the scenarios a script holds, its scenario_* functions.
 desktop_scenarios() { declare -F | sed -n 's/^declare -f scenario_//p'; }
@@ -563,6 +565,60 @@ desktop_wait_change() {
 # the machine. Wine runs the exe's main thread on the process's first.
 desktop_cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$desktop_game_pid/stat"; }
 desktop_runnable_ns() { awk '{ printf "%.0f\n", $1 + $2 }' "/proc/$desktop_game_pid/task/$desktop_game_pid/schedstat"; }
+
+# desktop_watch_pictures: the game is started with tests/linux/slow_swap.cpp ($QUORVALE_SLOW_SWAP)
+# preloaded, which logs each picture it presents to $desktop_tmp/pictures.log, one line a picture.
+# Preloaded into wine, it sees the Windows game's pictures too: Wine's X11 driver finds the buffer
+# swap of GLX as SDL does, glXGetProcAddressARB found with dlsym.
+desktop_watch_pictures() {
+  desktop_game_command=(env "LD_PRELOAD=${QUORVALE_SLOW_SWAP:?the picture log library}${LD_PRELOAD:+:$LD_PRELOAD}"
+    "QUORVALE_SLOW_SWAP_LOG=$desktop_tmp/pictures.log" "${desktop_game_command[@]}")
+}
+
+# desktop_pictures: the pictures the game has presented so far.
+desktop_pictures() {
+  if [ -f "$desktop_tmp/pictures.log" ]; then
+    wc -l <"$desktop_tmp/pictures.log"
+  else
+    echo 0
+  fi
+}
+
+# desktop_expect_minimised_idle: the game, started with desktop_watch_pictures and now minimised,
+# presents no picture over 3 s (one at most: the picture of the moment it was minimised, on its way
+# then) and uses under 10 % of one core meanwhile. Sets desktop_minimised_pictures to the count at
+# the end, from which desktop_expect_pictures_again counts.
+desktop_expect_minimised_idle() {
+  local pictures_before pictures ticks_before ticks ticks_per_second
+  pictures_before=$(desktop_pictures)
+  # The first frame was seen on the screen: a log without it does not see this game's pictures.
+  [ "$pictures_before" -gt 0 ] || desktop_fail "no picture of the game was logged before it was minimised"
+  ticks_before=$(desktop_cpu_ticks)
+  sleep 3
+  ticks=$(($(desktop_cpu_ticks) - ticks_before))
+  desktop_minimised_pictures=$(desktop_pictures)
+  pictures=$((desktop_minimised_pictures - pictures_before))
+  ticks_per_second=$(getconf CLK_TCK)
+  echo "      minimised for 3 s: $pictures pictures presented, $ticks ticks of processor time ($ticks_per_second a second)"
+  [ "$pictures" -le 1 ] || desktop_fail "the minimised game presented $pictures pictures in 3 s"
+  # The processor time is a second, wide check: a loop that polls for events in place of waiting
+  # for them shows there, but a loaded machine gives such a loop less of it.
+  [ $((ticks * 10)) -lt $((3 * ticks_per_second)) ] ||
+    desktop_fail "the minimised game used $ticks ticks of processor time in 3 s"
+  pass "minimised for 3 s: $pictures pictures presented, $ticks ticks of processor time"
+}
+
+# desktop_expect_pictures_again WHAT: the positive control of desktop_expect_minimised_idle: the game,
+# restored, presents pictures again (more than the one allowed while minimised), which a log that
+# missed them, or a game that stays stopped, would not show.
+desktop_expect_pictures_again() {
+  local deadline=$((SECONDS + $(scaled 20)))
+  until [ "$(desktop_pictures)" -gt $((desktop_minimised_pictures + 1)) ]; do
+    [ $SECONDS -lt $deadline ] || desktop_fail "$1: no picture presented within $(scaled 20) s"
+    sleep 0.1
+  done
+  pass "$1: $(($(desktop_pictures) - desktop_minimised_pictures)) pictures presented since it was minimised"
+}
 
 # desktop_pace_walk WALL_CAMX SECONDS: the game's own pace, on a screen whose buffer swap waits for
 # nothing. D walks row 0 at speed 10 to the wall where the camera stops at WALL_CAMX, 230 game frames,

@@ -16,7 +16,8 @@ set(play_env
   QUORVALE_ENGINE_WINDOW_EXE=${windows_build}/tests/windows/engine_window.exe
   QUORVALE_PADS_TEST_EXE=${windows_build}/tests/windows/xinput_pads_test.exe
   QUORVALE_XINPUT_STAND_IN=${windows_build}/tests/windows/xinput1_4.dll
-  QUORVALE_X11_PROBE=$<TARGET_FILE:x11_probe>)
+  QUORVALE_X11_PROBE=$<TARGET_FILE:x11_probe>
+  QUORVALE_SLOW_SWAP=$<TARGET_FILE:slow_swap>)
 quorvale_scenarios(scenarios ${windows_tests}/wine_play.sh)
 # Preparing a prefix took up to 2 minutes of a scenario's time on a busy machine, so each has 7 in all.
 foreach(scenario ${scenarios})

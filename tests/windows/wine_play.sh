@@ -213,16 +213,17 @@ scenario_pace() {
   desktop_expect_exit 20 0 Escape
 }
 
-# Under openbox: minimised by the window manager, the game runs no frames and all but sleeps; restored,
-# it shows the same picture and D moves it.
+# Under openbox: minimised by the window manager, the game presents no pictures and all but sleeps;
+# restored, it shows the same picture and D moves it.
 scenario_openbox_minimised() {
   desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT openbox
   prepare_prefix
   # Row 0 is floor for 14 cells, with no creature: at speed 10 the camera stops at x = 2.7.
   make_game_folder minimised 40 36 3 0 10
   desktop_expect_world '^enemies 0$' '^row +0 \.{14}#'
+  desktop_watch_pictures
   open_game
-  local window before after ticks_per_second deadline=$((SECONDS + $(scaled 20)))
+  local window deadline=$((SECONDS + $(scaled 20)))
   window=$(desktop_wait_window "$desktop_game_pid" 20) || exit 1
   desktop_focus "$window"
   xdotool windowminimize "$window"
@@ -233,21 +234,14 @@ scenario_openbox_minimised() {
       desktop_fail "the window was not minimised: $(xprop -id "$window" WM_STATE | tr '\n' ' '), $(wine "$QUORVALE_ENGINE_WINDOW_EXE" info 2>/dev/null | grep '^visible')"
     sleep 0.2
   done
-  before=$(desktop_cpu_ticks)
-  sleep 3
-  after=$(desktop_cpu_ticks)
-  ticks_per_second=$(getconf CLK_TCK)
-  echo "      minimised for 3 s: $((after - before)) ticks of $ticks_per_second a second"
-  # Under 10 % of one core.
-  [ $(((after - before) * 10)) -lt $((3 * ticks_per_second)) ] ||
-    desktop_fail "the minimised game used $((after - before)) ticks of processor time in 3 s"
-  pass "minimised: $((after - before)) ticks in 3 s"
+  desktop_expect_minimised_idle
 
   desktop_focus "$window"
   desktop_expect_frame restored 0 0 20
   desktop_key_down d
   desktop_expect_frame at_wall -2.7 0 60
   desktop_key_up
+  desktop_expect_pictures_again "restored, D held"
   xdotool key Escape
   desktop_expect_exit 20 0 Escape
 }
