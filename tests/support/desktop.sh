@@ -90,13 +90,18 @@ desktop_scenarios_checked() {
   [ "$errors" -eq 0 ]
 }
 
+# desktop_deadline NAME: the seconds a run of scenario NAME has: QUORVALE_TEST_SECONDS under CTest
+# (its budget as quorvale_test scaled it), its budget scaled when run by hand.
+desktop_deadline() { echo "${QUORVALE_TEST_SECONDS:-$(scaled "${desktop_budgets[$1]}")}"; }
+
 # desktop_list [--describe]: each scenario as NAME SECONDS, with "alone" after one that runs alone
-# (what CMake reads); with --describe, in columns with its purpose.
+# (what CMake reads); with --describe, in columns: the deadline a run here would have, and what it
+# shows.
 desktop_list() {
   local name
   for name in "${desktop_declared[@]}"; do
     if [ "${1:-}" = --describe ]; then
-      printf '%-20s %4s s  %-5s  %s\n' "$name" "${desktop_budgets[$name]}" "${desktop_alone[$name]}" \
+      printf '%-20s %4s s  %-5s  %s\n' "$name" "$(desktop_deadline "$name")" "${desktop_alone[$name]}" \
         "${desktop_purposes[$name]}"
     else
       echo "$name ${desktop_budgets[$name]}${desktop_alone[$name]:+ alone}"
@@ -106,8 +111,7 @@ desktop_list() {
 
 # desktop_main PREFIX PROBE SCENARIO: "list" (or "list --describe") prints the scenarios, for CMake to
 # make one test of each; a scenario runs as desktop_begin PREFIX-SCENARIO PROBE SECONDS, then
-# scenario_SCENARIO, SECONDS being QUORVALE_TEST_SECONDS under CTest (the same budget, scaled by
-# quorvale_test) and the scenario's budget scaled when run by hand.
+# scenario_SCENARIO, SECONDS being its deadline (desktop_deadline).
 desktop_main() {
   desktop_scenarios_checked || exit 1
   if [ "$3" = list ]; then
@@ -118,7 +122,8 @@ desktop_main() {
     echo "FAIL: unknown scenario '$3'; the scenarios are: ${desktop_declared[*]}" >&2
     exit 2
   fi
-  local seconds=${QUORVALE_TEST_SECONDS:-$(scaled "${desktop_budgets[$3]}")}
+  local seconds
+  seconds=$(desktop_deadline "$3")
   echo "      $3: $seconds s to run"
   desktop_begin "$1-$3" "$2" "$seconds"
   local started=$SECONDS

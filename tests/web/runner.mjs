@@ -40,6 +40,10 @@ export const expect = (condition, message) => {
   if (!condition) throw new Failure(message);
 };
 
+// The seconds a run of a scenario with this budget has: QUORVALE_TEST_SECONDS under CTest (the budget
+// as quorvale_test scaled it), the budget scaled when run by hand.
+const deadlineOf = (budget) => Number(process.env.QUORVALE_TEST_SECONDS || Math.floor((budget * scaleTenths + 9) / 10));
+
 // The scenarios, by name, in the order declared.
 const declared = new Map();
 const FORM = "scenario('NAME', { budget: SECONDS }, 'what it shows', scenarioName)";
@@ -79,8 +83,8 @@ async function undo() {
 
 // Runs the scenario process.argv[2] names and ends the process: exit code 0 passed, 1 failed (or a
 // declaration at fault), 2 a wrong command line. usage: the arguments after the script's name, for the
-// message; args: how many it needs. The deadline is QUORVALE_TEST_SECONDS under CTest (the budget as
-// quorvale_test scaled it), the scenario's budget scaled when run by hand.
+// message; args: how many it needs. The scenario has its deadline (deadlineOf), and `list --describe`
+// prints each one's with what it shows.
 export async function runScenario(options) {
   process.exit(await run(options));
 }
@@ -95,7 +99,7 @@ async function run({ usage = 'SCENARIO', args = 1 } = {}) {
   if (name === 'list') {
     for (const [listed, { budget, alone, benchmark, purpose }] of declared) {
       if (option === '--describe') {
-        console.log(`${listed.padEnd(20)} ${String(budget).padStart(4)} s  ${(alone ? 'alone' : benchmark ? 'bench' : '').padEnd(5)}  ${purpose}`);
+        console.log(`${listed.padEnd(20)} ${String(deadlineOf(budget)).padStart(4)} s  ${(alone ? 'alone' : benchmark ? 'bench' : '').padEnd(5)}  ${purpose}`);
       } else if (!benchmark) {
         console.log(`${listed} ${budget}${alone ? ' alone' : ''}`);
       }
@@ -107,7 +111,7 @@ async function run({ usage = 'SCENARIO', args = 1 } = {}) {
     return 2;
   }
   const { budget: seconds, run: scenarioRun } = declared.get(name);
-  const deadline = Number(process.env.QUORVALE_TEST_SECONDS || Math.floor((seconds * scaleTenths + 9) / 10));
+  const deadline = deadlineOf(seconds);
   console.log(`      ${name}: ${deadline} s to run`);
   const budget = deadline * 1000;
   let timer;
