@@ -26,8 +26,9 @@ foreach(scenario ${scenarios})
 endforeach()
 
 # On an X server without GLX the game reports the missing pixel format in a message box and exits with 1.
-quorvale_test(wine_no_glx LABEL wine BUDGET 240 ENVIRONMENT ${play_env}
-  COMMAND bash ${windows_tests}/wine_no_glx.sh
+quorvale_scenarios(no_glx ${windows_tests}/wine_no_glx.sh)
+quorvale_test(wine_no_glx LABEL wine ${no_glx_no_glx} ENVIRONMENT ${play_env}
+  COMMAND bash ${windows_tests}/wine_no_glx.sh no_glx
   PROPERTIES FIXTURES_REQUIRED wine_build RESOURCE_LOCK wine)
 
 # The game needs no DLL beyond those every Windows system has (tests/release checks the ZIP).
