@@ -15,6 +15,45 @@ margin=${4:?usage: scenario_deadlines_test.sh SOURCE_DIR CTEST BUILD_DIR TIMEOUT
 source "$source_dir/tests/support/check.sh"
 check_begin scenario-deadlines
 
+# A scenario function without its declaration stops `list`, and so the configure, naming it; a
+# declared one is listed with its budget. (Indented, so that this script is no harness script itself.)
+cat >"$tmp/scenarios.sh" <<EOF
+  source "$source_dir/tests/support/desktop.sh"
+  desktop_scenario declared 7 alone "a declared scenario"
+  scenario_declared() { :; }
+  scenario_undeclared() { :; }
+  desktop_main test "" "\$@"
+EOF
+cat >"$tmp/scenarios_test.mjs" <<EOF
+  import { runScenario, scenario } from '$source_dir/tests/web/runner.mjs';
+  scenario('declared', { budget: 7, alone: true }, 'a declared scenario', scenarioDeclared);
+  async function scenarioDeclared() {}
+  async function scenarioUndeclared() {}
+  await runScenario();
+EOF
+runners=(bash)
+command -v node >/dev/null && runners+=(node)
+for runner in "${runners[@]}"; do
+  script=$tmp/scenarios.sh
+  [ "$runner" = node ] && script=$tmp/scenarios_test.mjs
+  check_case="$runner ${script##*/}"
+  if output=$("$runner" "$script" list 2>&1); then
+    fail "listed an undeclared scenario: $output"
+  elif grep -q 'ndeclared.* has no budget' <<<"$output"; then
+    pass "refused, naming the function: $output"
+  else
+    fail "refused without naming the function: $output"
+  fi
+  sed -i '/ndeclared/d' "$script"
+  output=$("$runner" "$script" list 2>&1)
+  if [ "$output" = "declared 7 alone" ]; then
+    pass "declared: $output"
+  else
+    fail "listed '$output', not 'declared 7 alone'"
+  fi
+done
+check_case=
+
 # Each test that runs a harness script's scenario, as one line: name, timeout, RUN_SERIAL, the
 # QUORVALE_TEST_SECONDS it is handed, the script's runner, the script and the scenario, tab-separated.
 "$ctest" --test-dir "$build_dir" --show-only=json-v1 >"$tmp/tests.json" 2>"$tmp/ctest.log" || {
@@ -51,6 +90,7 @@ declare -A by_hand=() alone=() listed=()
 while IFS=$'\t' read -r _ _ _ _ runner script _; do
   [ -z "${listed[$script]+set}" ] || continue
   listed[$script]=1
+  described='' names=''
   if ! described=$(env -u QUORVALE_TEST_SECONDS "$runner" "$script" list --describe 2>&1) ||
     ! names=$(env -u QUORVALE_TEST_SECONDS "$runner" "$script" list 2>&1); then
     fail "$runner $script list: $described $names"

@@ -64,7 +64,7 @@ function faults() {
   const file = process.argv[1];
   const found = [];
   const runs = new Set([...declared.values()].map(({ run }) => run?.name));
-  for (const [, name] of readFileSync(file, 'utf8').matchAll(/^async function (scenario[A-Z]\w*)\(/gm)) {
+  for (const [, name] of readFileSync(file, 'utf8').matchAll(/^\s*async function (scenario[A-Z]\w*)\(/gm)) {
     if (!runs.has(name)) found.push(`${file}: ${name} has no budget: write ${FORM} on the line above it`);
   }
   for (const [name, { budget, purpose, run }] of declared) {
