@@ -4,7 +4,8 @@
 # a window, a frame, a colour or an exit, screenshots, and moving the keyboard focus to another window
 # (an xterm) and back; and what the Linux and the Windows game are tested alike with: the game's
 # folder and world, its start, its frames, its exit, the focus scenario, the timed walk that judges
-# its pace, the pictures a minimised game presents, and the dispatch on a script's scenario_* functions.
+# its pace, the pictures a minimised game presents, and the dispatch on a script's scenario_* functions,
+# each declared with its budget and purpose.
 # Its results (desktop_status, desktop_xterm, desktop_game_dir, desktop_game_pid, desktop_moved) are
 # read by the scripts that source it.
 # Its passes are the shell tests' (tests/support/check.sh); desktop_fail also ends the run. Each wait
@@ -44,24 +45,92 @@ desktop_game_pid=
 # The pictures counted by the end of the minimised seconds.
 desktop_minimised_pictures=0
 
-# desktop_scenarios: the scenarios a script holds, its scenario_* functions.
-desktop_scenarios() { declare -F | sed -n 's/^declare -f scenario_//p'; }
+# What each scenario_* function is, declared on the line above it (desktop_scenario), in the order
+# declared.
+desktop_declared=()
+declare -A desktop_budgets=() desktop_alone=() desktop_purposes=()
 
-# desktop_main PREFIX PROBE SECONDS SCENARIO: "list" prints the scenarios (CMake makes one test of
-# each); a scenario runs as desktop_begin PREFIX-SCENARIO PROBE SECONDS, then scenario_SCENARIO.
+# desktop_scenario NAME SECONDS [alone] PURPOSE: declares scenario_NAME, written on the line above it.
+# SECONDS is its budget, the time it needs on an ordinary machine: CMake reads it from `list` as its
+# test's budget (tests/CMakeLists.txt, quorvale_scenarios), and run by hand it is the watchdog's
+# deadline, scaled as quorvale_test scales it. "alone": it judges the game against the clock, so no
+# other test runs beside it. PURPOSE is what it shows, in one line (`list --describe`).
+desktop_scenario() {
+  local name=$1 seconds=${2:-} alone=
+  if [ "${3:-}" = alone ]; then
+    alone=alone
+    shift
+  fi
+  desktop_declared+=("$name")
+  desktop_budgets[$name]=$seconds
+  desktop_alone[$name]=$alone
+  desktop_purposes[$name]=${3:-}
+}
+
+# desktop_scenarios_checked: fails, naming each, unless every scenario_* function is declared with a
+# budget and a purpose and every declaration has its function.
+desktop_scenarios_checked() {
+  local name errors=0 form='desktop_scenario NAME SECONDS [alone] "what it shows"'
+  for name in $(declare -F | sed -n 's/^declare -f scenario_//p'); do
+    if [ -z "${desktop_budgets[$name]+set}" ]; then
+      echo "FAIL: $0: scenario_$name has no budget: write $form on the line above it" >&2
+      errors=$((errors + 1))
+    fi
+  done
+  for name in "${desktop_declared[@]}"; do
+    if ! declare -F "scenario_$name" >/dev/null; then
+      echo "FAIL: $0: desktop_scenario $name declares no function scenario_$name" >&2
+      errors=$((errors + 1))
+    elif ! [[ ${desktop_budgets[$name]} =~ ^[1-9][0-9]*$ ]]; then
+      echo "FAIL: $0: scenario_$name: budget '${desktop_budgets[$name]}' is not a number of seconds ($form)" >&2
+      errors=$((errors + 1))
+    elif ! [[ ${desktop_purposes[$name]} =~ [^[:space:]] ]] || [[ ${desktop_purposes[$name]} == *$'\n'* ]]; then
+      echo "FAIL: $0: scenario_$name: say in one line what it shows ($form)" >&2
+      errors=$((errors + 1))
+    fi
+  done
+  [ "$errors" -eq 0 ]
+}
+
+# desktop_deadline NAME: the seconds a run of scenario NAME has: QUORVALE_TEST_SECONDS under CTest
+# (its budget as quorvale_test scaled it), its budget scaled when run by hand.
+desktop_deadline() { echo "${QUORVALE_TEST_SECONDS:-$(scaled "${desktop_budgets[$1]}")}"; }
+
+# desktop_list [--describe]: each scenario as NAME SECONDS, with "alone" after one that runs alone
+# (what CMake reads); with --describe, in columns: the deadline a run here would have, and what it
+# shows.
+desktop_list() {
+  local name
+  for name in "${desktop_declared[@]}"; do
+    if [ "${1:-}" = --describe ]; then
+      printf '%-20s %4s s  %-5s  %s\n' "$name" "$(desktop_deadline "$name")" "${desktop_alone[$name]}" \
+        "${desktop_purposes[$name]}"
+    else
+      echo "$name ${desktop_budgets[$name]}${desktop_alone[$name]:+ alone}"
+    fi
+  done
+}
+
+# desktop_main PREFIX PROBE SCENARIO: "list" (or "list --describe") prints the scenarios, for CMake to
+# make one test of each; a scenario runs as desktop_begin PREFIX-SCENARIO PROBE SECONDS, then
+# scenario_SCENARIO, SECONDS being its deadline (desktop_deadline).
 desktop_main() {
-  if [ "$4" = list ]; then
-    desktop_scenarios
+  desktop_scenarios_checked || exit 1
+  if [ "$3" = list ]; then
+    desktop_list "${4:-}"
     exit 0
   fi
-  if ! declare -F "scenario_$4" >/dev/null; then
-    echo "FAIL: unknown scenario '$4'; the scenarios are: $(desktop_scenarios | tr '\n' ' ')" >&2
+  if ! declare -F "scenario_$3" >/dev/null; then
+    echo "FAIL: unknown scenario '$3'; the scenarios are: ${desktop_declared[*]}" >&2
     exit 2
   fi
-  desktop_begin "$1-$4" "$2" "$3"
+  local seconds
+  seconds=$(desktop_deadline "$3")
+  echo "      $3: $seconds s to run"
+  desktop_begin "$1-$3" "$2" "$seconds"
   local started=$SECONDS
-  "scenario_$4"
-  echo "passed: $4 ($((SECONDS - started)) s)"
+  "scenario_$3"
+  echo "passed: $3 ($((SECONDS - started)) s)"
 }
 
 # desktop_begin NAME PROBE SECONDS: a temporary folder ($desktop_tmp), the cleanup on every exit, and
