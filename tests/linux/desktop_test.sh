@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Linux game end to end: the real binary on its own Xvfb server, bare or under openbox, driven by
-# real key events, one scenario a run: each scenario_* function below is one (`list` prints them, and
+# real key events, one scenario a run: each scenario_* function below is one, declared on the line
+# above it with its budget and purpose (`list` prints them, `list --describe` with the purposes, and
 # CMake makes a test desktop_<scenario> of each).
-# Usage: desktop_test.sh SCENARIO GAME WORLD_TOOL PROBE REPO_ROOT | desktop_test.sh list
+# Usage: desktop_test.sh SCENARIO GAME WORLD_TOOL PROBE REPO_ROOT | desktop_test.sh list [--describe]
 # Every check of a position waits for the frame that the generated world gives there, so a slow
 # machine is slower, not red. The watchdog and the cleanup of tests/support/desktop.sh leave no X
 # server, game or temporary folder behind.
@@ -10,7 +11,7 @@ set -uo pipefail
 # A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
 unset CDPATH
 
-scenario=${1:?usage: desktop_test.sh SCENARIO GAME WORLD_TOOL PROBE REPO_ROOT | list}
+scenario=${1:?usage: desktop_test.sh SCENARIO GAME WORLD_TOOL PROBE REPO_ROOT | list [--describe]}
 game=${2:-}
 world_tool=${3:-}
 probe=${4:-}
@@ -74,8 +75,9 @@ wait_played() {
   done
 }
 
-# The window covers the screen, the first frame; D let go short of the wall stops, held again walks to
-# the wall; the keypad moves with Num Lock on only; Escape ends the game.
+# D let go short of the wall stops, held again walks to the wall; the keypad moves with Num Lock on
+# only; Escape ends the game.
+desktop_scenario play 120 "the whole screen, the first frame; D let go stops, held walks to the wall; the keypad; Escape"
 scenario_play() {
   desktop_start_x $SCREEN_W $SCREEN_H
   # Speed 4: the walk to the wall takes 575 game frames, nearly 10 s, long after the first change of
@@ -114,7 +116,7 @@ scenario_play() {
   desktop_expect_exit 10 0 Escape
 }
 
-# The close request a window manager sends ends the game.
+desktop_scenario close 120 "the close request a window manager sends ends the game"
 scenario_close() {
   desktop_start_x $SCREEN_W $SCREEN_H
   start_game close 40 30 3 20 10
@@ -125,7 +127,7 @@ scenario_close() {
   desktop_expect_exit 10 0 "the close request"
 }
 
-# Meeting a stronger enemy ends the game by itself.
+desktop_scenario lost 120 "meeting a stronger enemy ends the game by itself"
 scenario_lost() {
   desktop_start_x $SCREEN_W $SCREEN_H
   # A 7 by 7 world with two creatures: food far away and an enemy of strength 5 on cell (1, 0),
@@ -141,7 +143,7 @@ scenario_lost() {
   desktop_key_up
 }
 
-# No readable setup.txt: one line naming the folder, a black screen, Escape ends the game.
+desktop_scenario no_setup 120 "no readable setup.txt: one line naming the folder, a black screen, Escape ends the game"
 scenario_no_setup() {
   desktop_start_x $SCREEN_W $SCREEN_H
   local case
@@ -177,9 +179,10 @@ wait_log_line() {
   one_line_file "$desktop_game_dir/game.log" || desktop_fail "$1: more than one line: $(cat "$desktop_game_dir/game.log")"
 }
 
-# A setup.txt that is no regular file counts as none: a named pipe, which an open would wait on for a
-# writer, and a link to /dev/zero, which never ends. Each game says so in one line, shows a black
-# screen and ends: the pipe's on Escape and on SIGTERM, the link's on Escape.
+# A named pipe, which an open would wait on for a writer, and a link to /dev/zero, which never ends.
+# Each game says so in one line, shows a black screen and ends: the pipe's on Escape and on SIGTERM,
+# the link's on Escape.
+desktop_scenario odd_setup 120 "a setup.txt that is no regular file counts as none"
 scenario_odd_setup() {
   desktop_start_x $SCREEN_W $SCREEN_H
   local case
@@ -206,10 +209,10 @@ scenario_odd_setup() {
   done
 }
 
-# A sparse setup.txt of 4 GB whose fifth line runs on in zero bytes to the end: the loader reads only
-# its start, so the game shows the world of its five settings with its memory as usual. Run with a
-# cap on its address space, so that a game reading the whole line fails instead of filling the
-# machine's memory.
+# Its fifth line runs on in zero bytes to the end: the loader reads only its start. Run with a cap on
+# its address space, so that a game reading the whole line fails instead of filling the machine's
+# memory.
+desktop_scenario large_setup 120 "a sparse setup.txt of 4 GB: the world of its five settings, with memory as usual"
 scenario_large_setup() {
   desktop_start_x $SCREEN_W $SCREEN_H
   desktop_game_folder large_setup 40 30 3 20 10
@@ -229,8 +232,7 @@ scenario_large_setup() {
   desktop_expect_exit 10 0 Escape
 }
 
-# The repository's setup.txt saved with a UTF-8 byte-order mark, as some editors save it: the
-# default world.
+desktop_scenario bom_setup 120 "setup.txt saved with a UTF-8 byte-order mark, as some editors save it: the default world"
 scenario_bom_setup() {
   desktop_start_x $SCREEN_W $SCREEN_H
   local lines
@@ -247,7 +249,7 @@ scenario_bom_setup() {
   desktop_expect_exit 10 0 Escape
 }
 
-# SIGTERM and SIGINT end the game with exit code 0.
+desktop_scenario signals 120 "SIGTERM and SIGINT end the game with exit code 0"
 scenario_signals() {
   desktop_start_x $SCREEN_W $SCREEN_H
   local signal
@@ -260,7 +262,7 @@ scenario_signals() {
   done
 }
 
-# Thousands of frames with keys held leave the resident memory flat.
+desktop_scenario memory 120 "thousands of frames with keys held leave the resident memory flat"
 scenario_memory() {
   desktop_start_x $SCREEN_W $SCREEN_H
   start_game memory "${CORRIDOR[@]}" 10
@@ -283,9 +285,9 @@ scenario_memory() {
   desktop_expect_exit 10 0 Escape
 }
 
-# The game's own pace on Xvfb, whose buffer swap waits for nothing: D walks the corridor to the wall
-# at speed 10 at 60 game frames a second, and the game sleeps between frames rather than spinning
-# (desktop_pace_walk).
+# On Xvfb, whose buffer swap waits for nothing: D walks the corridor to the wall at speed 10, and the
+# game sleeps between frames rather than spinning (desktop_pace_walk).
+desktop_scenario pace 120 alone "the game's own pace: 60 game frames a second, sleeping between them"
 scenario_pace() {
   desktop_start_x $SCREEN_W $SCREEN_H
   start_game pace "${CORRIDOR[@]}" 10
@@ -309,14 +311,14 @@ wait_camera() {
   done
 }
 
-# Pictures slow to show: each buffer swap takes 50 ms longer (tests/linux/slow_swap.cpp, preloaded),
-# so no more than 20 pictures a second can show, and the game still runs its 60 game frames a second,
-# drawing each picture once. In a 1 by 1 grid at speed 1 D walks from the grid's left edge to its
+# Each buffer swap takes 50 ms longer (tests/linux/slow_swap.cpp, preloaded), so no more than 20
+# pictures a second can show. In a 1 by 1 grid at speed 1 D walks from the grid's left edge to its
 # right edge, 0.2 world units in steps of 0.001, 3.3 s at 60 a second, whatever the world's walls (the
 # one cell is the first the generator draws, floor on every runtime). The shim logs the time, the
 # camera and the pictures drawn at each swap, so the game frames run are the distance walked, judged
 # over the pictures between the first that moved and the last before the edge: every game frame
 # between them is one step.
+desktop_scenario slow_drawing 120 alone "pictures slow to show: still 60 game frames a second, each picture drawn once"
 scenario_slow_drawing() {
   desktop_start_x $SCREEN_W $SCREEN_H
   local log=$desktop_tmp/swaps.log
@@ -366,7 +368,8 @@ scenario_slow_drawing() {
 
 # A 144 Hz display whose swap waits (the preloaded picture log's QUORVALE_FAKE_REFRESH_HZ): while D
 # walks, a new picture at nearly every refresh, each further on by an even step, the game frames still
-# 60 a second.
+# 60 a second. It judges a pace, so it runs alone.
+desktop_scenario refresh_144 120 alone "a 144 Hz display: a new, evenly advanced picture at nearly every refresh while D walks, 60 game frames a second"
 scenario_refresh_144() {
   desktop_start_x $SCREEN_W $SCREEN_H
   local log=$desktop_tmp/pictures.log
@@ -404,7 +407,8 @@ expect_no_display() {
   pass "$what: exit code 1, $(cat "$desktop_tmp/$name.log")"
 }
 
-# A dead DISPLAY or none: exit code 1 and one line; SDL_VIDEODRIVER=offscreen runs, flat, and stops.
+# With SDL_VIDEODRIVER=offscreen the game runs with its memory flat, and stops on a signal.
+desktop_scenario no_display 120 "a dead DISPLAY or none: exit code 1 and one line; offscreen, it runs flat and stops"
 scenario_no_display() {
   local dead
   dead=$(dead_display)
@@ -470,7 +474,7 @@ start_play() {
   desktop_expect_frame "$shot" 0 0
 }
 
-# scripts/play.sh: no display, a dead one, the player's own setup.txt, the default.
+desktop_scenario play_command 120 "scripts/play.sh: no display, a dead one, the player's own setup.txt, the default"
 scenario_play_command() {
   local output status dead
   # No display: one line, a failure, and nothing installed or built.
@@ -511,10 +515,10 @@ scenario_play_command() {
   desktop_expect_exit 10 0 "Escape in play.sh with the default settings"
 }
 
-# A player's own account: play.sh from a copy of the tree in a folder named with a space and
-# Cyrillic letters, owned by that user (nobody, when the tests run as root), with every package
-# present: nothing installed and no sudo asked for, the game built in the copy and its first frame
-# shown, Escape ending it. The game's build makes this the slowest desktop scenario.
+# From a copy of the tree in a folder named with a space and Cyrillic letters, owned by that user
+# (nobody, when the tests run as root), with every package present: the game built in the copy and
+# its first frame shown, Escape ending it. The game's build makes this the slowest desktop scenario.
+desktop_scenario normal_user 540 "play.sh as a player's own account: nothing installed, no sudo, the game built and played"
 scenario_normal_user() {
   local home=$desktop_tmp/home tree as=() player
   player=$(id -un)
@@ -545,8 +549,9 @@ scenario_normal_user() {
   fi
 }
 
-# The harness itself: the colour check passes on the right colour and fails, with the probe's
-# reason, on a wrong one and on every pixel it cannot read.
+# The colour check fails, with the probe's reason, on a wrong colour and on every pixel it cannot
+# read.
+desktop_scenario harness 120 "the harness's colour check: right passes, wrong and unreadable fail with the reason"
 scenario_harness() {
   local shots=$desktop_tmp/harness
   mkdir -p "$shots"
@@ -595,7 +600,7 @@ start_openbox_game() {
   desktop_focus "$window"
 }
 
-# Under openbox: the full-screen state, the first frame, D moves, Escape ends the game.
+desktop_scenario openbox_play 120 "under openbox: the full-screen state, the first frame, D moves, Escape ends the game"
 scenario_openbox_play() {
   local window
   start_openbox_game openbox_play 10
@@ -610,7 +615,7 @@ scenario_openbox_play() {
   desktop_expect_exit 10 0 Escape
 }
 
-# Under openbox: Alt+F4 ends the game.
+desktop_scenario openbox_close 120 "under openbox: Alt+F4 ends the game"
 scenario_openbox_close() {
   local window
   start_openbox_game openbox_close 10
@@ -626,17 +631,20 @@ scenario_openbox_close() {
   pass "Alt+F4 ended the game with exit code 0"
 }
 
-# Under openbox, D held while an xterm takes the focus: the world stops short of the wall, stays
-# still once the focus is back, and moves again with D.
+# D held while an xterm takes the focus: the world stops short of the wall, stays still once the
+# focus is back, and moves again with D.
+desktop_scenario openbox_focus 120 "under openbox: D let go while an xterm has the focus stops the world"
 scenario_openbox_focus() {
   local window
   start_openbox_game openbox_focus 1
   desktop_focus_scenario "$window" "$AT_WALL" 10
 }
 
-# Under openbox: a minimised game is idle, and shows and moves once restored.
+# Under openbox: a minimised game presents no pictures and is idle, and shows and moves once restored.
+desktop_scenario openbox_minimised 120 "under openbox: a minimised game is idle, and shows and moves once restored"
 scenario_openbox_minimised() {
-  local window before after
+  local window
+  desktop_watch_pictures
   start_openbox_game openbox_minimised 10
   desktop_expect_frame start 0 0
   xdotool windowminimize "$window"
@@ -645,22 +653,14 @@ scenario_openbox_minimised() {
     [ $SECONDS -lt $deadline ] || desktop_fail "the window was not minimised: $(xprop -id "$window" WM_STATE)"
     sleep 0.1
   done
-  before=$(desktop_cpu_ticks)
-  sleep 3
-  after=$(desktop_cpu_ticks)
-  local ticks_per_second
-  ticks_per_second=$(getconf CLK_TCK)
-  echo "      minimised for 3 s: $((after - before)) ticks of $ticks_per_second a second"
-  # Under 10% of one core.
-  [ $(((after - before) * 10)) -lt $((3 * ticks_per_second)) ] ||
-    desktop_fail "the minimised game used $((after - before)) ticks of processor time in 3 s"
-  pass "minimised: $((after - before)) ticks in 3 s"
+  desktop_expect_minimised_idle
 
   desktop_focus "$window"
   desktop_expect_frame restored 0 0 10
   desktop_key_down d
   desktop_expect_frame at_wall "$AT_WALL" 0
   desktop_key_up
+  desktop_expect_pictures_again "restored, D held"
 
   # Minimised, it still ends on a signal.
   xdotool windowminimize "$window"
@@ -671,6 +671,7 @@ scenario_openbox_minimised() {
 
 # The X server gone mid-game, as when a session ends: the game ends with exit code 1 and Xlib's one
 # line saying the connection to its display broke.
+desktop_scenario display_lost 120 "the X server ended mid-game: exit code 1 and Xlib's one line"
 scenario_display_lost() {
   desktop_start_x $SCREEN_W $SCREEN_H
   local xvfb display=$DISPLAY
@@ -717,6 +718,7 @@ expect_window_frame() {
 # picture fills the window with the player at its centre; full screen again, the screen's picture. A
 # change of the screen's own size comes to the game as the same size event, and Xvfb cannot change
 # the size of its screen.
+desktop_scenario openbox_resized 120 "under openbox: the window resized to other shapes gets a picture that fills it, the player at its centre"
 scenario_openbox_resized() {
   local window shape
   start_openbox_game openbox_resized 10
@@ -738,4 +740,4 @@ scenario_openbox_resized() {
   desktop_expect_exit 10 0 Escape
 }
 
-desktop_main desktop "$probe" "${QUORVALE_TEST_SECONDS:-120}" "$scenario"
+desktop_main desktop "$probe" "$scenario" "$game"

@@ -12,8 +12,9 @@
 // the monotonic clock at a whole multiple of 1/R s, as a swap synchronised to a display of R Hz does.
 //
 // A swap is a call of glXSwapBuffers or glXSwapBuffersMscOML however the caller found it: linked
-// directly, through dlsym (SDL loads libGL itself) or through glXGetProcAddress(ARB), which Wine's
-// X11 driver asks for every GLX and GL function it uses, so a Windows game under Wine is seen too.
+// directly, through dlsym or through glXGetProcAddress(ARB). SDL and Wine's X11 driver (so a Windows
+// game under Wine too) both load libGL themselves, find glXGetProcAddressARB with dlsym and ask it
+// for the swap; the driver asks it for every GL function too.
 // The engine clears the buffer once a picture and translates by the camera first after the clear
 // (engine/render.cpp), so glClear counts the pictures and the translation after it is the camera.
 #include <GL/gl.h>
@@ -40,10 +41,19 @@ int64_t glXSwapBuffersMscOML(_XDisplay *display, GLXDrawable drawable, int64_t t
                              int64_t remainder);
 Procedure glXGetProcAddress(const GLubyte *name);
 Procedure glXGetProcAddressARB(const GLubyte *name);
-void *dlsym(void *handle, const char *name);
 }
 
 namespace {
+
+// The functions wrapped, in the order of wrapped[].
+enum Hook {
+  HOOK_CLEAR,
+  HOOK_TRANSLATE,
+  HOOK_SWAP,
+  HOOK_SWAP_MSC,
+  HOOK_GET_PROC_ADDRESS,
+  HOOK_GET_PROC_ADDRESS_ARB
+};
 
 // Each function wrapped, and the real one it calls: the first found through a lookup the game made,
 // else the next definition after this library.
@@ -60,7 +70,6 @@ Wrapped wrapped[] = {
     {"glXGetProcAddress", reinterpret_cast<Procedure>(glXGetProcAddress), nullptr},
     {"glXGetProcAddressARB", reinterpret_cast<Procedure>(glXGetProcAddressARB), nullptr},
 };
-enum { kClear, kTranslate, kSwap, kSwapMsc, kGetProcAddress, kGetProcAddressArb };
 
 int logFile = -2; // -2: not yet opened; -1: no log
 long delayNanoseconds = 0;
@@ -70,9 +79,12 @@ bool cameraNext = false;
 float cameraX = 0.0f;
 float cameraY = 0.0f;
 
-void *(*RealDlsym())(void *, const char *) {
+// As glibc declares it: a call from the noexcept dlsym below can then be a tail call.
+using Dlsym = void *(*)(void *, const char *) noexcept;
+
+Dlsym RealDlsym() {
   // The real dlsym, found by its version, since a plain lookup of "dlsym" would find this library's.
-  static void *(*const real)(void *, const char *) = [] {
+  static const Dlsym real = [] {
     void *found = dlvsym(RTLD_NEXT, "dlsym", "GLIBC_2.34");
     if (found == nullptr)
       found = dlvsym(RTLD_NEXT, "dlsym", "GLIBC_2.2.5");
@@ -80,7 +92,7 @@ void *(*RealDlsym())(void *, const char *) {
       std::fprintf(stderr, "slow_swap: no dlsym to wrap\n");
       std::abort();
     }
-    return reinterpret_cast<void *(*)(void *, const char *)>(found);
+    return reinterpret_cast<Dlsym>(found);
   }();
   return real;
 }
@@ -105,7 +117,7 @@ void *Substitute(const char *name, void *real) {
   return reinterpret_cast<void *>(entry->hook);
 }
 
-template <typename Function> Function Real(int which) {
+template <typename Function> Function Real(Hook which) {
   Wrapped &entry = wrapped[which];
   if (entry.real == nullptr)
     entry.real = RealDlsym()(RTLD_NEXT, entry.name);
@@ -180,7 +192,7 @@ extern "C" {
 void glClear(GLbitfield mask) {
   ++drawn;
   cameraNext = true;
-  Real<void (*)(GLbitfield)>(kClear)(mask);
+  Real<void (*)(GLbitfield)>(HOOK_CLEAR)(mask);
 }
 
 void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
@@ -189,34 +201,35 @@ void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
     cameraY = y;
   }
   cameraNext = false;
-  Real<void (*)(GLfloat, GLfloat, GLfloat)>(kTranslate)(x, y, z);
+  Real<void (*)(GLfloat, GLfloat, GLfloat)>(HOOK_TRANSLATE)(x, y, z);
 }
 
 void glXSwapBuffers(_XDisplay *display, GLXDrawable drawable) {
   Presenting();
-  Real<void (*)(_XDisplay *, GLXDrawable)>(kSwap)(display, drawable);
+  Real<void (*)(_XDisplay *, GLXDrawable)>(HOOK_SWAP)(display, drawable);
 }
 
 int64_t glXSwapBuffersMscOML(_XDisplay *display, GLXDrawable drawable, int64_t target, int64_t divisor,
                              int64_t remainder) {
   Presenting();
-  return Real<int64_t (*)(_XDisplay *, GLXDrawable, int64_t, int64_t, int64_t)>(kSwapMsc)(
+  return Real<int64_t (*)(_XDisplay *, GLXDrawable, int64_t, int64_t, int64_t)>(HOOK_SWAP_MSC)(
       display, drawable, target, divisor, remainder);
 }
 
 Procedure glXGetProcAddress(const GLubyte *name) {
   const char *text = reinterpret_cast<const char *>(name);
-  void *found = reinterpret_cast<void *>(Real<Procedure (*)(const GLubyte *)>(kGetProcAddress)(name));
+  void *found = reinterpret_cast<void *>(Real<Procedure (*)(const GLubyte *)>(HOOK_GET_PROC_ADDRESS)(name));
   return reinterpret_cast<Procedure>(Substitute(text, found));
 }
 
 Procedure glXGetProcAddressARB(const GLubyte *name) {
   const char *text = reinterpret_cast<const char *>(name);
-  void *found = reinterpret_cast<void *>(Real<Procedure (*)(const GLubyte *)>(kGetProcAddressArb)(name));
+  void *found =
+      reinterpret_cast<void *>(Real<Procedure (*)(const GLubyte *)>(HOOK_GET_PROC_ADDRESS_ARB)(name));
   return reinterpret_cast<Procedure>(Substitute(text, found));
 }
 
-void *dlsym(void *handle, const char *name) {
+void *dlsym(void *handle, const char *name) noexcept {
   // RTLD_NEXT is relative to the caller, which the real dlsym reads from its return address: such a
   // lookup is handed on as a tail call, which leaves that address the caller's.
   if (handle == RTLD_NEXT)

@@ -1,10 +1,7 @@
 // The released browser game as players and hosts get it: the web ZIP unpacked into a temporary folder
 // and played in Debian's headless Chromium, opened from disk or served under a strict policy.
-// Usage: node web_zip.mjs SCENARIO ZIP | list, with SCENARIO one of
-//   file  index.html opened from file://: the first frame, and D moves the player; no manifest, no worker
-//   csp   served with a strict Content-Security-Policy: the policy refuses nothing (every violation the
-//         page reports is listed); the canvas fills the window, first frame, D moves; the manifest reads
-//         without error and the service worker takes the page over
+// Usage: node web_zip.mjs SCENARIO ZIP | list [--describe]: each scenario is declared with its
+// budget and what it shows on the line above its function.
 // The page's own tests are tests/web/web_*_test.mjs, whose runner (tests/web/runner.mjs) runs these too;
 // this one needs only #canvas, and #game whose data-state is "playing" once a game runs.
 import { execFileSync } from 'node:child_process';
@@ -13,7 +10,7 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { CONTENT_SECURITY_POLICY as POLICY, serveFolder } from '../../scripts/web_serve.mjs';
 import { launch as launchChromium } from '../web/cdp.mjs';
-import { cleanups, expect, Failure, runScenario, scaled, sleep, temporary } from '../web/runner.mjs';
+import { cleanups, expect, Failure, runScenario, scenario, scaled, sleep, temporary } from '../web/runner.mjs';
 
 const KEY_D = { key: 'd', code: 'KeyD', keyCode: 68, text: 'd' };
 const W = 800;
@@ -115,6 +112,7 @@ async function play(page) {
   console.log(`ok    first frame on a ${W}x${H} canvas filling the window; D moved the grid ${before - now} pixels`);
 }
 
+scenario('file', { budget: 180 }, 'index.html opened from file://: the first frame, and D moves the player; no manifest, no worker', scenarioFile);
 async function scenarioFile() {
   const folder = unpack();
   const page = await openBrowser();
@@ -129,6 +127,7 @@ async function scenarioFile() {
   console.log('ok    no manifest link and no service worker from file://');
 }
 
+scenario('csp', { budget: 180 }, 'served under a strict Content-Security-Policy: nothing refused; the canvas fills the window, D moves; manifest and worker work', scenarioCsp);
 async function scenarioCsp() {
   const folder = unpack();
   const server = await serveFolder(folder, 0);
@@ -155,6 +154,4 @@ async function scenarioCsp() {
   console.log('ok    no securitypolicyviolation event');
 }
 
-const scenarios = { file: scenarioFile, csp: scenarioCsp };
-
-await runScenario(scenarios, { usage: 'SCENARIO ZIP', args: 2 });
+await runScenario({ usage: 'SCENARIO ZIP', args: 2 });

@@ -4,7 +4,8 @@
 # a window, a frame, a colour or an exit, screenshots, and moving the keyboard focus to another window
 # (an xterm) and back; and what the Linux and the Windows game are tested alike with: the game's
 # folder and world, its start, its frames, its exit, the focus scenario, the timed walk that judges
-# its pace, and the dispatch on a script's scenario_* functions.
+# its pace, the pictures a minimised game presents, and the dispatch on a script's scenario_* functions,
+# each declared with its budget and purpose.
 # Its results (desktop_status, desktop_xterm, desktop_game_dir, desktop_game_pid, desktop_moved) are
 # read by the scripts that source it.
 # Its passes are the shell tests' (tests/support/check.sh); desktop_fail also ends the run. Each wait
@@ -41,25 +42,95 @@ desktop_crash_pattern=
 # The current game's folder and process.
 desktop_game_dir=
 desktop_game_pid=
+# The pictures counted by the end of the minimised seconds.
+desktop_minimised_pictures=0
 
-# desktop_scenarios: the scenarios a script holds, its scenario_* functions.
-desktop_scenarios() { declare -F | sed -n 's/^declare -f scenario_//p'; }
+# What each scenario_* function is, declared on the line above it (desktop_scenario), in the order
+# declared.
+desktop_declared=()
+declare -A desktop_budgets=() desktop_alone=() desktop_purposes=()
 
-# desktop_main PREFIX PROBE SECONDS SCENARIO: "list" prints the scenarios (CMake makes one test of
-# each); a scenario runs as desktop_begin PREFIX-SCENARIO PROBE SECONDS, then scenario_SCENARIO.
+# desktop_scenario NAME SECONDS [alone] PURPOSE: declares scenario_NAME, written on the line above it.
+# SECONDS is its budget, the time it needs on an ordinary machine: CMake reads it from `list` as its
+# test's budget (tests/CMakeLists.txt, quorvale_scenarios), and run by hand it is the watchdog's
+# deadline, scaled as quorvale_test scales it. "alone": it judges the game against the clock, so no
+# other test runs beside it. PURPOSE is what it shows, in one line (`list --describe`).
+desktop_scenario() {
+  local name=$1 seconds=${2:-} alone=
+  if [ "${3:-}" = alone ]; then
+    alone=alone
+    shift
+  fi
+  desktop_declared+=("$name")
+  desktop_budgets[$name]=$seconds
+  desktop_alone[$name]=$alone
+  desktop_purposes[$name]=${3:-}
+}
+
+# desktop_scenarios_checked: fails, naming each, unless every scenario_* function is declared with a
+# budget and a purpose and every declaration has its function.
+desktop_scenarios_checked() {
+  local name errors=0 form='desktop_scenario NAME SECONDS [alone] "what it shows"'
+  for name in $(declare -F | sed -n 's/^declare -f scenario_//p'); do
+    if [ -z "${desktop_budgets[$name]+set}" ]; then
+      echo "FAIL: $0: scenario_$name has no budget: write $form on the line above it" >&2
+      errors=$((errors + 1))
+    fi
+  done
+  for name in "${desktop_declared[@]}"; do
+    if ! declare -F "scenario_$name" >/dev/null; then
+      echo "FAIL: $0: desktop_scenario $name declares no function scenario_$name" >&2
+      errors=$((errors + 1))
+    elif ! [[ ${desktop_budgets[$name]} =~ ^[1-9][0-9]*$ ]]; then
+      echo "FAIL: $0: scenario_$name: budget '${desktop_budgets[$name]}' is not a number of seconds ($form)" >&2
+      errors=$((errors + 1))
+    elif ! [[ ${desktop_purposes[$name]} =~ [^[:space:]] ]] || [[ ${desktop_purposes[$name]} == *$'\n'* ]]; then
+      echo "FAIL: $0: scenario_$name: say in one line what it shows ($form)" >&2
+      errors=$((errors + 1))
+    fi
+  done
+  [ "$errors" -eq 0 ]
+}
+
+# desktop_deadline NAME: the seconds a run of scenario NAME has: QUORVALE_TEST_SECONDS under CTest
+# (its budget as quorvale_test scaled it), its budget scaled when run by hand.
+desktop_deadline() { echo "${QUORVALE_TEST_SECONDS:-$(scaled "${desktop_budgets[$1]}")}"; }
+
+# desktop_list [--describe]: each scenario as NAME SECONDS, with "alone" after one that runs alone
+# (what CMake reads); with --describe, in columns: the deadline a run here would have, and what it
+# shows.
+desktop_list() {
+  local name
+  for name in "${desktop_declared[@]}"; do
+    if [ "${1:-}" = --describe ]; then
+      printf '%-20s %4s s  %-5s  %s\n' "$name" "$(desktop_deadline "$name")" "${desktop_alone[$name]}" \
+        "${desktop_purposes[$name]}"
+    else
+      echo "$name ${desktop_budgets[$name]}${desktop_alone[$name]:+ alone}"
+    fi
+  done
+}
+
+# desktop_main PREFIX PROBE SCENARIO: "list" (or "list --describe") prints the scenarios, for CMake to
+# make one test of each; a scenario runs as desktop_begin PREFIX-SCENARIO PROBE SECONDS, then
+# scenario_SCENARIO, SECONDS being its deadline (desktop_deadline).
 desktop_main() {
-  if [ "$4" = list ]; then
-    desktop_scenarios
+  desktop_scenarios_checked || exit 1
+  if [ "$3" = list ]; then
+    desktop_list "${4:-}"
     exit 0
   fi
-  if ! declare -F "scenario_$4" >/dev/null; then
-    echo "FAIL: unknown scenario '$4'; the scenarios are: $(desktop_scenarios | tr '\n' ' ')" >&2
+  if ! declare -F "scenario_$3" >/dev/null; then
+    echo "FAIL: unknown scenario '$3'; the scenarios are: ${desktop_declared[*]}" >&2
     exit 2
   fi
-  desktop_begin "$1-$4" "$2" "$3"
+  local seconds
+  seconds=$(desktop_deadline "$3")
+  echo "      $3: $seconds s to run"
+  desktop_begin "$1-$3" "$2" "$seconds"
   local started=$SECONDS
-  "scenario_$4"
-  echo "passed: $4 ($((SECONDS - started)) s)"
+  "scenario_$3"
+  echo "passed: $3 ($((SECONDS - started)) s)"
 }
 
 # desktop_begin NAME PROBE SECONDS: a temporary folder ($desktop_tmp), the cleanup on every exit, and
@@ -642,6 +713,60 @@ desktop_expect_smooth_walk() {
   [ $((frames * 1000)) -ge $((45 * ms)) ] || desktop_fail "$rates: under 45 game frames a second"
   [ $((frames * 1000)) -le $((66 * ms)) ] || desktop_fail "$rates: faster than 60 game frames a second"
   pass "$rates"
+}
+
+# desktop_watch_pictures: the game is started with tests/linux/slow_swap.cpp ($QUORVALE_SLOW_SWAP)
+# preloaded, which logs each picture it presents to $desktop_tmp/pictures.log, one line a picture.
+# Preloaded into wine, it sees the Windows game's pictures too: Wine's X11 driver finds the buffer
+# swap of GLX as SDL does, glXGetProcAddressARB found with dlsym.
+desktop_watch_pictures() {
+  desktop_game_command=(env "LD_PRELOAD=${QUORVALE_SLOW_SWAP:?the picture log library}${LD_PRELOAD:+:$LD_PRELOAD}"
+    "QUORVALE_SLOW_SWAP_LOG=$desktop_tmp/pictures.log" "${desktop_game_command[@]}")
+}
+
+# desktop_pictures: the pictures the game has presented so far.
+desktop_pictures() {
+  if [ -f "$desktop_tmp/pictures.log" ]; then
+    wc -l <"$desktop_tmp/pictures.log"
+  else
+    echo 0
+  fi
+}
+
+# desktop_expect_minimised_idle: the game, started with desktop_watch_pictures and now minimised,
+# presents no picture over 3 s (one at most: the picture of the moment it was minimised, on its way
+# then) and uses under 10 % of one core meanwhile. Sets desktop_minimised_pictures to the count at
+# the end, from which desktop_expect_pictures_again counts.
+desktop_expect_minimised_idle() {
+  local pictures_before pictures ticks_before ticks ticks_per_second
+  pictures_before=$(desktop_pictures)
+  # The first frame was seen on the screen: a log without it does not see this game's pictures.
+  [ "$pictures_before" -gt 0 ] || desktop_fail "no picture of the game was logged before it was minimised"
+  ticks_before=$(desktop_cpu_ticks)
+  sleep 3
+  ticks=$(($(desktop_cpu_ticks) - ticks_before))
+  desktop_minimised_pictures=$(desktop_pictures)
+  pictures=$((desktop_minimised_pictures - pictures_before))
+  ticks_per_second=$(getconf CLK_TCK)
+  echo "      minimised for 3 s: $pictures pictures presented, $ticks ticks of processor time ($ticks_per_second a second)"
+  [ "$pictures" -le 1 ] || desktop_fail "the minimised game presented $pictures pictures in 3 s"
+  # The processor time is a second, wide check: a loop that polls for events in place of waiting
+  # for them shows there, but a loaded machine gives such a loop less of it.
+  [ $((ticks * 10)) -lt $((3 * ticks_per_second)) ] ||
+    desktop_fail "the minimised game used $ticks ticks of processor time in 3 s"
+  pass "minimised for 3 s: $pictures pictures presented, $ticks ticks of processor time"
+}
+
+# desktop_expect_pictures_again WHAT: the positive control of desktop_expect_minimised_idle: the game,
+# restored, presents pictures again (more than the one allowed while minimised), which a log that
+# missed them, or a game that stays stopped, would not show.
+desktop_expect_pictures_again() {
+  local deadline=$((SECONDS + $(scaled 20)))
+  until [ "$(desktop_pictures)" -gt $((desktop_minimised_pictures + 1)) ]; do
+    [ $SECONDS -lt $deadline ] || desktop_fail "$1: no picture presented within $(scaled 20) s"
+    sleep 0.1
+  done
+  pass "$1: $(($(desktop_pictures) - desktop_minimised_pictures)) pictures presented since it was minimised"
 }
 
 # desktop_pace_walk WALL_CAMX SECONDS: the game's own pace, on a screen whose buffer swap waits for

@@ -1,20 +1,7 @@
 // The browser tests of the page as it is served, saved and installed, in headless Chromium: the web
 // command, frames, file://, missing files, the web app, offline play, compression and updates.
-// Usage: node web_app_test.mjs SCENARIO | list (the scenarios that are tests), with SCENARIO one of
-//   command   scripts/web.sh, in a build folder of its own, serves the page and says where
-//   embed     the game in a cross-site frame: keys go to it only after a click or a touch; the button
-//   download  the downloadable page from file:// (no manifest, no worker, nothing reported), and both
-//             pages free of inline script and style
-//   missing   a page without quorvale.wasm or quorvale.js says so
-//   app       both pages served: no error on the first visit, the manifest as Chromium reads it, installable,
-//             the icons at their sizes, the panel inside a phone's safe area
-//   offline   after one visit the game plays with the server gone; program files lost on the way: the line says so
-//   served    the server gzips the text files and the wasm for a request that takes it, sends them as
-//             they are otherwise; Chromium gets them gzipped, only page.css holds back its first paint,
-//             the worker keeps them decoded
-//   update    a second release in the same place: within two loads all of it, never a mix; an older page's
-//             Restart plays its own release; the old cache goes once no page uses it
-//   loading   Restart while quorvale.js, then quorvale.wasm, is held back: one game, with the new settings
+// Usage: node web_app_test.mjs SCENARIO | list [--describe]: each scenario is declared with its
+// budget and what it shows on the line above its function.
 // The environment (set by tests/web/CMakeLists.txt) names the built page, the downloadable page, the
 // world printer and the native reference.
 import { execFileSync, spawn } from 'node:child_process';
@@ -26,8 +13,9 @@ import { pathToFileURL } from 'node:url';
 import { gunzipSync, gzipSync } from 'node:zlib';
 import { CONTENT_SECURITY_POLICY, serveFolder } from '../../scripts/web_serve.mjs';
 import { env, expectStill, facts, formValues, frames, KEY_D, launch, newPage, openGame, openStartWorld, PHONE, phonePage, restartGame, serve, startProbe, statusLine, waitFor, waitForGame, waitForMove, worldAt } from './helpers.mjs';
-import { cleanups, expect, Failure, runScenario, scaled, sleep, temporary } from './runner.mjs';
+import { cleanups, expect, Failure, runScenario, scenario, scaled, sleep, temporary } from './runner.mjs';
 
+scenario('command', { budget: 850 }, 'scripts/web.sh, in a build folder of its own from scratch, builds and serves the page and says where', scenarioCommand);
 async function scenarioCommand() {
   const source = env('QUORVALE_SOURCE_DIR');
   const probe = await serveFolder(os.tmpdir(), 0); // a free port, let go at once
@@ -78,6 +66,7 @@ async function scenarioCommand() {
   expect(code === 0 && !buildOutput.includes('open http'), `web.sh --build: exit ${code}, ${buildOutput}`);
 }
 
+scenario('embed', { budget: 280 }, 'the game in a cross-site frame: keys go to it only after a click or a touch', scenarioEmbed);
 async function scenarioEmbed() {
   const browser = await launch();
   const url = await serve(env('QUORVALE_WEB_PAGE'));
@@ -138,6 +127,7 @@ function expectExternalOnly(file) {
   expect(!inline, `${file} has inline script or style: ${inline && inline[0]}`);
 }
 
+scenario('download', { budget: 280 }, 'the downloadable page from file:// (no manifest, no worker, nothing reported); both pages free of inline script and style', scenarioDownload);
 async function scenarioDownload() {
   const folder = env('QUORVALE_WEB_DOWNLOAD');
   expectExternalOnly(path.join(folder, 'index.html'));
@@ -170,6 +160,7 @@ async function scenarioDownload() {
   console.log(`download page quorvale.js: ${size.length} bytes, ${gzipSync(size, { level: 9 }).length} gzipped`);
 }
 
+scenario('missing', { budget: 280 }, 'a page without quorvale.wasm or quorvale.js says so', scenarioMissing);
 async function scenarioMissing() {
   const browser = await launch();
   for (const missing of ['quorvale.wasm', 'quorvale.js']) {
@@ -261,6 +252,7 @@ async function holdsD(page, what) {
 // Both pages served, each on a first visit: nothing wrong reported while the game starts and the worker
 // takes over; Chromium's manifest parser finds nothing to say and the page installable; every icon
 // named loads at its size; the panel keeps clear of a notch.
+scenario('app', { budget: 280 }, 'both pages served: no error on the first visit, the manifest, installable, the icons, the panel inside a phone\'s safe area', scenarioApp);
 async function scenarioApp() {
   const browser = await launch();
   for (const folder of [env('QUORVALE_WEB_PAGE'), env('QUORVALE_WEB_DOWNLOAD')]) {
@@ -329,6 +321,7 @@ async function scenarioApp() {
 
 // After one visit the game plays with the server gone. A page whose program files never came (never
 // cached, the network gone) says it could not be loaded.
+scenario('offline', { budget: 280 }, 'after one visit the game plays with the server gone; program files lost on the way: the line says so', scenarioOffline);
 async function scenarioOffline() {
   const browser = await launch();
   const folder = env('QUORVALE_WEB_PAGE');
@@ -391,6 +384,7 @@ async function renderBlocking(page, load) {
 // decoded), the file as it is for one that does not, Vary on both. Chromium gets the page gzipped and
 // plays it, its first paint waits for page.css alone, and its worker keeps the decoded files without
 // the gzip's headers.
+scenario('served', { budget: 280 }, 'the server gzips the text files and the wasm for a request that takes it; the worker keeps them decoded', scenarioServed);
 async function scenarioServed() {
   const folder = env('QUORVALE_WEB_PAGE');
   const url = await serve(folder);
@@ -522,6 +516,7 @@ async function watchWorkers(page) {
 // worker up and A's other files still there, a second page plays all of A, nothing is reported, and B's
 // worker keeps no cache; the upload done, the second page gets all of B within two loads, never a mix;
 // page one's Restart still plays A; A's cache goes once no page uses it.
+scenario('update', { budget: 280 }, 'a second release in the same place: all of it within two loads, never a mix; the old cache goes once no page uses it', scenarioUpdate);
 async function scenarioUpdate() {
   const folder = env('QUORVALE_WEB_PAGE');
   const releases = { A: stampedBuild(folder, 'A'), B: stampedBuild(folder, 'B') };
@@ -604,6 +599,7 @@ async function scenarioUpdate() {
 
 // Restart pressed while the program is on its way (the server holds back quorvale.js, then quorvale.wasm),
 // with other settings: once the file comes, one game runs, with those settings, and nothing is reported wrong.
+scenario('loading', { budget: 280 }, 'Restart while quorvale.js, then quorvale.wasm, is held back: one game, with the new settings', scenarioLoading);
 async function scenarioLoading() {
   const browser = await launch();
   for (const held of ['/quorvale.js', '/quorvale.wasm']) {
@@ -657,10 +653,4 @@ async function scenarioLoading() {
   }
 }
 
-const scenarios = {
-  command: scenarioCommand, embed: scenarioEmbed, download: scenarioDownload, missing: scenarioMissing,
-  app: scenarioApp, offline: scenarioOffline, served: scenarioServed, update: scenarioUpdate,
-  loading: scenarioLoading,
-};
-
-await runScenario(scenarios);
+await runScenario();

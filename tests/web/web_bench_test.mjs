@@ -1,13 +1,10 @@
 // The browser tests of speed: the game's pace, and the GL layer's frame times (a benchmark).
-// Usage: node web_bench_test.mjs SCENARIO | list (the scenarios that are tests), with SCENARIO one of
-//   pace      the player walks as far a second on a display without a frame-rate limit as at the
-//             normal rate; prints the animation frames and game frames a second of both
-//   bench     frame times at 1920x1080 of the limit scene and of all-floor, generated and checkerboard
-//             worlds, the floor in blocks and cell by cell, and their ratios (a benchmark: prints, judges nothing)
+// Usage: node web_bench_test.mjs SCENARIO | list [--describe]: each scenario is declared with its
+// budget and what it shows on the line above its function.
 // The environment (set by tests/web/CMakeLists.txt) names the built page, the probe page, the world
 // printer and the native reference.
 import { env, findWorld, frames, heightsFirst, KEY_D, launch, newPage, openGame, openProbe, serve, setupsOf, shiftBetween, startProbe, worldAt } from './helpers.mjs';
-import { expect, runScenario, sleep } from './runner.mjs';
+import { expect, runScenario, scenario, sleep } from './runner.mjs';
 
 // A world whose bottom row is floor for 13 cells from the start, with no creature at all: room for
 // seconds of walking at speed 10.
@@ -59,6 +56,7 @@ async function measureWalk(flags, setup) {
 // The game's pace on a display at the normal rate and on one without a frame-rate limit (about a
 // thousand animation frames a second): the player walks as far a second on both. The exact rate
 // is the pacing unit test's; this tells 60 a second from hundreds.
+scenario('pace', { budget: 280, alone: true }, 'the player walks as far a second without a frame-rate limit as at the normal rate', scenarioPace);
 async function scenarioPace() {
   const setup = corridorWorld();
   const normal = await measureWalk([], setup);
@@ -73,6 +71,7 @@ async function scenarioPace() {
   expect(ratio >= 0.7 && ratio <= 1.3, `the player walks ${ratio.toFixed(2)} times as fast on the fast display as on the normal one`);
 }
 
+scenario('bench', { budget: 150, benchmark: true }, 'frame times at 1920x1080 of the limit and of all-floor, generated and checkerboard worlds, in blocks and cell by cell', scenarioBench);
 async function scenarioBench() {
   const W = 1920;
   const H = 1080;
@@ -132,8 +131,4 @@ async function scenarioBench() {
   }
 }
 
-const scenarios = {
-  pace: scenarioPace, bench: scenarioBench,
-};
-
-await runScenario(scenarios, { benchmarks: ['bench'] });
+await runScenario();

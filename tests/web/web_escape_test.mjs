@@ -1,11 +1,8 @@
 // The browser tests of full screen and Escape: headless Chromium, then a headed Chromium and Firefox
 // ESR (through its Marionette protocol, firefox.mjs) under Xvfb (xserver.mjs) for a real X key or a
 // second browser engine.
-// Usage: node web_escape_test.mjs SCENARIO | list (the scenarios that are tests), with SCENARIO one of
-//   fullscreen  the Full screen button, a game going on in it, Restart filling it, Escape twice; Escape
-//             decided by the browser's state, not time stamps (held, stamped before, after leaving)
-//   escape    a headed Chromium under Xvfb: a real Escape leaves full screen, the next ends the game
-//   firefox   Firefox ESR headed under Xvfb: the first frame, D moves, Escape ends the game
+// Usage: node web_escape_test.mjs SCENARIO | list [--describe]: each scenario is declared with its
+// budget and what it shows on the line above its function.
 // The environment (set by tests/web/CMakeLists.txt) names the built page and the native reference.
 import { spawn } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
@@ -14,9 +11,10 @@ import path from 'node:path';
 import { launch as launchChromium } from './cdp.mjs';
 import { FirefoxPage, freePort, Marionette } from './firefox.mjs';
 import { C, canvasBox, env, expectColour, expectFilling, expectStill, frames, K, KEY_D, KEY_ESCAPE, launch, newPage, openGame, openStartWorld, restartGame, serve, startProbe, statusLine, waitFor, waitForMove, worldAt } from './helpers.mjs';
-import { cleanups, expect, runScenario, scaled, sleep, temporary } from './runner.mjs';
+import { cleanups, expect, runScenario, scenario, scaled, sleep, temporary } from './runner.mjs';
 import { startX, xdotool } from './xserver.mjs';
 
+scenario('fullscreen', { budget: 280 }, 'the Full screen button, a game going on in it, Restart filling it, Escape twice, decided by the browser\'s state', scenarioFullscreen);
 async function scenarioFullscreen() {
   const browser = await launch();
   const url = await serve(env('QUORVALE_WEB_PAGE'));
@@ -79,6 +77,7 @@ async function scenarioFullscreen() {
 }
 
 // Escape in full screen as a player presses it: a real key from the X server to a headed Chromium.
+scenario('escape', { budget: 280 }, 'a headed Chromium under Xvfb: a real Escape leaves full screen, the next ends the game', scenarioEscape);
 async function scenarioEscape() {
   const display = await startX();
   const wm = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore', detached: true });
@@ -134,6 +133,7 @@ async function scenarioEscape() {
 
 // The main page's scenario in Firefox ESR, headed (headless Firefox has no WebGL here): the first
 // frame, D moves, Escape ends the game.
+scenario('firefox', { budget: 280 }, 'Firefox ESR headed under Xvfb: the first frame, D moves, Escape ends the game', scenarioFirefox);
 async function scenarioFirefox() {
   const display = await startX();
   const profile = temporary('quorvale-firefox-');
@@ -189,8 +189,4 @@ async function scenarioFirefox() {
   await waitFor(page, 'Escape to end the game in Firefox', () => document.getElementById('game').dataset.state === 'ended');
 }
 
-const scenarios = {
-  fullscreen: scenarioFullscreen, escape: scenarioEscape, firefox: scenarioFirefox,
-};
-
-await runScenario(scenarios);
+await runScenario();

@@ -1,19 +1,14 @@
 // The browser tests of the settings form (headless Chromium, through tests/web/helpers.mjs): what a
 // player types, what the browser keeps, and a browser that keeps nothing.
-// Usage: node web_form_test.mjs SCENARIO | list, with SCENARIO one of
-//   typed    a table of typed values: each refused with its line and no new game, or played with the
-//            setting in use and the line the README's words give; 30 nines read as the desktop reads them
-//   saved    saved settings of garbage, empty, four million characters: the defaults, said once, nothing
-//            saved until a restart with the player's own values
-//   storage  storage that throws on every call: the form's viewing distance 6 plays 6, and the line
-//            says the browser will not keep it
+// Usage: node web_form_test.mjs SCENARIO | list [--describe]: each scenario is declared with its
+// budget and what it shows on the line above its function.
 // The environment (set by tests/web/CMakeLists.txt) names the built page, the native reference (for the
 // colours and the view) and the desktop's world printer.
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { env, facts, gamesStarted, launch, newPage, serve, SETTING_NAMES, waitFor } from './helpers.mjs';
-import { expect, runScenario, temporary } from './runner.mjs';
+import { expect, runScenario, scenario, temporary } from './runner.mjs';
 
 const FIELDS = SETTING_NAMES;
 const DEFAULTS = (facts.settings || []).map((setting) => String(setting.default));
@@ -94,6 +89,7 @@ const markerWidth = (zoom) => 0.1 * H / 2 / (Math.tan((facts.fieldOfView / 360) 
 const NINES = '9'.repeat(30);
 const REFUSED = 'a whole number, for example ';
 
+scenario('typed', { budget: 280 }, 'typed values: each refused with its line and no new game, or played with the line the README\'s words give', scenarioTyped);
 async function scenarioTyped() {
   const { page, url } = await openPage();
   await page.goto(url);
@@ -183,6 +179,7 @@ async function scenarioTyped() {
     `30 nines: after a reload the lines say ${now.lines.join('|')}`);
 }
 
+scenario('saved', { budget: 280 }, 'saved settings of garbage, empty, four million characters: the defaults, said once, nothing saved until a restart', scenarioSaved);
 async function scenarioSaved() {
   const { page, url } = await openPage();
   await page.goto(url);
@@ -214,6 +211,7 @@ const NO_STORAGE = `(() => {
   for (const name of ['getItem', 'setItem', 'removeItem', 'clear', 'key']) Storage.prototype[name] = refuse;
 })();`;
 
+scenario('storage', { budget: 280 }, 'storage that throws on every call: the form\'s value plays, and the line says the browser will not keep it', scenarioStorage);
 async function scenarioStorage() {
   const { page, url } = await openPage(NO_STORAGE);
   await page.goto(url);
@@ -237,4 +235,4 @@ async function scenarioStorage() {
     `zoom 7: the game plays ${now.inUse}, the status line says "${now.status}"`);
 }
 
-await runScenario({ typed: scenarioTyped, saved: scenarioSaved, storage: scenarioStorage });
+await runScenario();

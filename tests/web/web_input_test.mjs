@@ -1,19 +1,13 @@
 // The browser tests of the other ways to play and of the window's shape, in headless Chromium: pads,
 // fingers on a phone, and the picture at other shapes and pixel ratios.
-// Usage: node web_input_test.mjs SCENARIO | list (the scenarios that are tests), with SCENARIO one of
-//   gamepad   pads from navigator.getGamepads (replaced by the test): d-pad, stick past half its travel, a
-//             diagonal, a key and two pads held apart, a pad without the standard mapping, unplugging,
-//             a ninth pad once a slot frees, the focus, Back leaving full screen and ending the game
-//   touch     a phone (390x844 at ratio 3, touch): finger steering, lift, cancel, two fingers, a key held
-//             through a finger's lift, the panel; pinch and double tap; the README's phone screenshot
-//   deadzone  a finger just inside the dead zone stays, just outside walks, at viewing distances 3 and 20
-//   shape     the phone turned after the start (square cells, black bars); pixel ratios 1, 1.5 and 2
+// Usage: node web_input_test.mjs SCENARIO | list [--describe]: each scenario is declared with its
+// budget and what it shows on the line above its function.
 // The environment (set by tests/web/CMakeLists.txt) names the built page, the world printer and the
 // native reference.
 import path from 'node:path';
 import { C, canvasBox, env, expectStill, findWorld, focusElsewhereAndBack, frames, heightsFirst, isColour, KEY_D, launch, lit, markerSize, newPage, openGame, openStartWorld, PHONE, phonePage, pixelsPerUnit, serve, setupsOf, startProbe, statusLine, waitFor, waitForMove, worldAt } from './helpers.mjs';
 import { decodePng } from './png.mjs';
-import { expect, runScenario } from './runner.mjs';
+import { expect, runScenario, scenario } from './runner.mjs';
 
 async function screenshot(page) {
   const { data } = await page.send('Page.captureScreenshot', { format: 'png' });
@@ -59,6 +53,7 @@ const viewportZoom = (page) => page.evaluate(() => ({
   scale: window.visualViewport ? window.visualViewport.scale : 1, x: window.scrollX, y: window.scrollY,
 }));
 
+scenario('touch', { budget: 280 }, 'a phone (390x844 at ratio 3): finger steering, lift, cancel, two fingers, the panel; pinch and double tap; the README\'s phone screenshot', scenarioTouch);
 async function scenarioTouch() {
   const browser = await launch();
   const url = await serve(env('QUORVALE_WEB_PAGE'));
@@ -213,6 +208,7 @@ const TEST_PADS = `(() => {
 // The standard mapping's buttons the game reads, and two it does not.
 const PAD = { BACK: 8, UP: 12, DOWN: 13, LEFT: 14, RIGHT: 15, A: 0, START: 9 };
 
+scenario('gamepad', { budget: 280 }, 'pads (d-pad, stick, diagonal, two pads, no standard mapping, unplugging, a ninth pad, the focus); Back leaves full screen and ends the game', scenarioGamepad);
 async function scenarioGamepad() {
   const W = 800;
   const H = 500;
@@ -348,6 +344,7 @@ async function scenarioGamepad() {
 }
 
 // The dead zone around the centre: the larger of half a cell on screen and 12 CSS px.
+scenario('deadzone', { budget: 280 }, 'a finger just inside the dead zone stays, just outside walks, at viewing distances 3 and 20', scenarioDeadZone);
 async function scenarioDeadZone() {
   const browser = await launch();
   const url = await serve(env('QUORVALE_WEB_PAGE'));
@@ -372,6 +369,7 @@ async function scenarioDeadZone() {
   }
 }
 
+scenario('shape', { budget: 560 }, 'the phone turned after the start (square cells, black bars); pixel ratios 1, 1.5 and 2', scenarioShape);
 async function scenarioShape() {
   const browser = await launch();
   const url = await serve(env('QUORVALE_WEB_PAGE'));
@@ -425,8 +423,4 @@ async function scenarioShape() {
   }
 }
 
-const scenarios = {
-  gamepad: scenarioGamepad, touch: scenarioTouch, deadzone: scenarioDeadZone, shape: scenarioShape,
-};
-
-await runScenario(scenarios);
+await runScenario();

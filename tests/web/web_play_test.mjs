@@ -1,14 +1,7 @@
 // The browser tests of playing: the web build in Debian's headless Chromium, driven through the
 // DevTools protocol (tests/web/cdp.mjs, over the browser's debugging pipe) with real key events.
-// Usage: node web_play_test.mjs SCENARIO | list (the scenarios that are tests), with SCENARIO one of
-//   page      title, cursor, first frame and marker size, D and the keypad with and without Num Lock,
-//             Escape, then Restart moves again
-//   lost      a world with a stronger enemy next to the start (found with the web's world printer) ends by itself
-//   settings  the default settings, the loader's clamping of the form's values, restart, reload, defaults;
-//             the README's screenshot
-//   focus     held keys are let go when the page or the canvas loses focus
-//   pixels    the GL layer against the native renderer on the same world states; one draw call a frame
-//   restart   Restart without a reload makes the first start's world, D moves; at the window's new shape
+// Usage: node web_play_test.mjs SCENARIO | list [--describe]: each scenario is declared with its
+// budget and what it shows on the line above its function.
 // The environment (set by tests/web/CMakeLists.txt) names the built page, the probe page, the world
 // printer and the native reference. Every step has a deadline; the browser, the servers and the
 // temporary folders go on any exit.
@@ -16,7 +9,7 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { C, canvasRow, env, expectColour, expectFilling, expectStill, facts, findWorld, focusElsewhereAndBack, formValues, frames, gamesStarted, isColour, K, KEY_D, KEY_ESCAPE, launch, markerSize, newPage, openGame, openProbe, openStartWorld, pixelsPerUnit, restartGame, serve, SETTING_NAMES, setupsOf, shiftBetween, startProbe, statusLine, waitFor, waitForGame, waitForMove, worldAt } from './helpers.mjs';
-import { expect, runScenario } from './runner.mjs';
+import { expect, runScenario, scenario } from './runner.mjs';
 
 async function canvasPixel(page, x, y) {
   return (await canvasRow(page, y))[x];
@@ -31,6 +24,7 @@ async function gridLeftEdge(page, y) {
 
 // --- Scenarios
 
+scenario('page', { budget: 280 }, 'title, cursor, first frame and marker size, D and the keypad with and without Num Lock, Escape, then Restart moves again', scenarioPage);
 async function scenarioPage() {
   const W = 800;
   const H = 500; // 16:10, so that a wrong aspect ratio shows as an oblong marker
@@ -109,6 +103,7 @@ async function scenarioPage() {
   await holdMoves(() => page.keyboard.down(KEY_D), () => page.keyboard.up(KEY_D), 'D after Restart');
 }
 
+scenario('lost', { budget: 280 }, 'a world with a stronger enemy next to the start (found with the web\'s world printer) ends by itself', scenarioLost);
 async function scenarioLost() {
   const W = 800;
   const H = 500;
@@ -138,6 +133,7 @@ async function scenarioLost() {
   expect(left < (W >> 1) - cell, `the last frame does not show the player on the enemy's cell (grid edge at ${left})`);
 }
 
+scenario('settings', { budget: 280 }, 'the default settings, the loader\'s clamping of the form\'s values, restart, reload, defaults; the README\'s screenshot', scenarioSettings);
 async function scenarioSettings() {
   const W = 1280;
   const H = 800;
@@ -199,6 +195,7 @@ async function scenarioSettings() {
   expect((await formValues(page)) === defaults, `after Default settings the form shows ${await formValues(page)}`);
 }
 
+scenario('focus', { budget: 280 }, 'held keys are let go when the page or the canvas loses focus', scenarioFocus);
 async function scenarioFocus() {
   const W = 800;
   const H = 500;
@@ -232,6 +229,7 @@ async function scenarioFocus() {
 }
 
 // Compares the probe page's frame of each scene with the native renderer's.
+scenario('pixels', { budget: 280 }, 'the GL layer against the native renderer on the same world states; one draw call a frame', scenarioPixels);
 async function scenarioPixels() {
   const W = 640;
   const H = 400;
@@ -301,6 +299,7 @@ const frameHash = (page) => page.evaluate(() => {
   return `${canvas.width}x${canvas.height}:${hash}`;
 });
 
+scenario('restart', { budget: 280 }, 'Restart without a reload makes the first start\'s world, D moves; at the window\'s new shape', scenarioRestart);
 async function scenarioRestart() {
   const browser = await launch();
   const url = await serve(env('QUORVALE_WEB_PAGE'));
@@ -329,9 +328,4 @@ async function scenarioRestart() {
   await expectFilling(page, 'after Restart in a narrower window');
 }
 
-const scenarios = {
-  page: scenarioPage, lost: scenarioLost, settings: scenarioSettings, focus: scenarioFocus,
-  pixels: scenarioPixels, restart: scenarioRestart,
-};
-
-await runScenario(scenarios);
+await runScenario();

@@ -18,20 +18,18 @@ set(play_env
   QUORVALE_XINPUT_STAND_IN=${windows_build}/tests/windows/xinput1_4.dll
   QUORVALE_X11_PROBE=$<TARGET_FILE:x11_probe>
   QUORVALE_SLOW_SWAP=$<TARGET_FILE:slow_swap>)
+# Each with the budget, and alone if so, declared beside it in the script.
 quorvale_scenarios(scenarios ${windows_tests}/wine_play.sh)
-# Preparing a prefix took up to 2 minutes of a scenario's time on a busy machine, so each has 7 in all.
 foreach(scenario ${scenarios})
-  quorvale_test(wine_${scenario} LABEL wine BUDGET 420 ENVIRONMENT ${play_env}
+  quorvale_test(wine_${scenario} LABEL wine ${scenarios_${scenario}} ENVIRONMENT ${play_env}
     COMMAND bash ${windows_tests}/wine_play.sh ${scenario}
     PROPERTIES FIXTURES_REQUIRED wine_build RESOURCE_LOCK wine)
 endforeach()
-# The game's pace and its processor share are judged against the clock, so these two run with no other
-# test beside them (desktop_pace's game included).
-set_tests_properties(wine_pace wine_openbox_minimised wine_refresh_144 PROPERTIES RUN_SERIAL TRUE)
 
 # On an X server without GLX the game reports the missing pixel format in a message box and exits with 1.
-quorvale_test(wine_no_glx LABEL wine BUDGET 240 ENVIRONMENT ${play_env}
-  COMMAND bash ${windows_tests}/wine_no_glx.sh
+quorvale_scenarios(no_glx ${windows_tests}/wine_no_glx.sh)
+quorvale_test(wine_no_glx LABEL wine ${no_glx_no_glx} ENVIRONMENT ${play_env}
+  COMMAND bash ${windows_tests}/wine_no_glx.sh no_glx
   PROPERTIES FIXTURES_REQUIRED wine_build RESOURCE_LOCK wine)
 
 # The game needs no DLL beyond those every Windows system has (tests/release checks the ZIP).
@@ -40,7 +38,8 @@ quorvale_test(windows_imports LABEL wine BUDGET 120
   PROPERTIES FIXTURES_REQUIRED wine_build)
 
 # The Windows world printer under Wine prints the world the Linux one does, settings by settings.
-quorvale_test(wine_same_world LABEL wine BUDGET 420
+quorvale_scenarios(same_world ${PROJECT_SOURCE_DIR}/tests/world/same_world.sh)
+quorvale_test(wine_same_world LABEL wine ${same_world_wine}
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/world/same_world.sh wine $<TARGET_FILE:quorvale-world>
           ${windows_build}/tools/quorvale-world.exe
   PROPERTIES FIXTURES_REQUIRED wine_build RESOURCE_LOCK wine)

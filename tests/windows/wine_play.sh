@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The Windows build under Wine on a private Xvfb screen and Wine prefix, one scenario a run: each
-# scenario_* function below is one (`list` prints them, and CMake makes a test wine_<scenario> of
-# each). Usage: wine_play.sh SCENARIO | wine_play.sh list
+# scenario_* function below is one, declared on the line above it with its budget and purpose (`list`
+# prints them, `list --describe` with the purposes, and CMake makes a test wine_<scenario> of each).
+# Preparing a prefix has taken up to 2 minutes of a scenario's time on a busy machine, so each budget
+# allows 7 in all. Usage: wine_play.sh SCENARIO | wine_play.sh list [--describe]
 # The programs come from QUORVALE_EXE, QUORVALE_WORLD_EXE, QUORVALE_WNDPROC_TEST_EXE,
 # QUORVALE_ENGINE_WINDOW_EXE and QUORVALE_X11_PROBE (set by CTest); the pad scenarios also take
 # QUORVALE_PADS_TEST_EXE and QUORVALE_XINPUT_STAND_IN.
@@ -9,8 +11,8 @@ set -uo pipefail
 # A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
 unset CDPATH
 
-if [ $# -ne 1 ]; then
-  echo "usage: wine_play.sh SCENARIO | list" >&2
+if [ $# -ne 1 ] && [ "$*" != "list --describe" ]; then
+  echo "usage: wine_play.sh SCENARIO | list [--describe]" >&2
   exit 2
 fi
 scenario=$1
@@ -112,7 +114,7 @@ open_game() {
   desktop_expect_frame first 0 0 20
 }
 
-# wndproc_test.exe: the WndProc table and the WGL context.
+desktop_scenario wndproc 420 "wndproc_test.exe: the WndProc table and the WGL context"
 scenario_wndproc() {
   desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
   prepare_prefix
@@ -128,9 +130,9 @@ scenario_wndproc() {
   pass "WndProc table and WGL context (wndproc_test.exe exit code 0)"
 }
 
-# Under a Wine virtual desktop: the window covers the screen and the first frame matches the world;
 # D held moves the world, and let go short of the wall stops it there; held again it walks on to the
 # wall and stops. Escape ends the game with exit code 0.
+desktop_scenario frame 420 "under a Wine virtual desktop: the whole screen, the first frame; D let go stops, held walks to the wall"
 scenario_frame() {
   desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
   prepare_prefix desktop
@@ -148,7 +150,7 @@ scenario_frame() {
   desktop_expect_exit 20 0 Escape
 }
 
-# WM_CLOSE posted to the window ends the game with exit code 0.
+desktop_scenario close 420 "WM_CLOSE posted to the window ends the game with exit code 0"
 scenario_close() {
   desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
   prepare_prefix desktop
@@ -160,7 +162,7 @@ scenario_close() {
   desktop_expect_exit 20 0 WM_CLOSE
 }
 
-# Walking into a stronger enemy ends the game by itself.
+desktop_scenario lost 420 "walking into a stronger enemy ends the game by itself"
 scenario_lost() {
   desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
   prepare_prefix desktop
@@ -178,8 +180,9 @@ scenario_lost() {
   pass "meeting the stronger enemy ended the game by itself (exit code $desktop_status, the wParam of the last message)"
 }
 
-# Under openbox, without Wine's virtual desktop: D held while an xterm takes the focus and let go
-# there stops the world short of the wall; it stays still once the focus is back, and D moves it again.
+# D held while an xterm takes the focus and let go there stops the world short of the wall; it stays
+# still once the focus is back, and D moves it again.
+desktop_scenario openbox_focus 420 "under openbox, no virtual desktop: D let go while an xterm has the focus stops the world"
 scenario_openbox_focus() {
   desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT openbox
   prepare_prefix
@@ -194,9 +197,9 @@ scenario_openbox_focus() {
   desktop_focus_scenario "$window" -2.7 20
 }
 
-# The game's own pace under a Wine virtual desktop, whose buffer swap waits for nothing: D walks row 0
-# to the wall at speed 10 at 60 game frames a second, and the game sleeps between frames rather than
-# spinning (desktop_pace_walk).
+# Under a Wine virtual desktop, whose buffer swap waits for nothing: D walks row 0 to the wall at
+# speed 10, and the game sleeps between frames rather than spinning (desktop_pace_walk).
+desktop_scenario pace 420 alone "the game's own pace: 60 game frames a second, sleeping between them"
 scenario_pace() {
   # A small screen, so that each screenshot is quick and the walk's bounds are close.
   SCREEN_WIDTH=640
@@ -215,7 +218,8 @@ scenario_pace() {
 
 # A 144 Hz display whose swap waits (the preloaded picture log's QUORVALE_FAKE_REFRESH_HZ; Wine's X11
 # driver presents with glXSwapBuffers): while D walks, a new picture at nearly every refresh, each
-# further on by an even step, the game frames still 60 a second.
+# further on by an even step, the game frames still 60 a second. It judges a pace, so it runs alone.
+desktop_scenario refresh_144 420 alone "a 144 Hz display: a new, evenly advanced picture at nearly every refresh while D walks, 60 game frames a second"
 scenario_refresh_144() {
   desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
   prepare_prefix desktop
@@ -232,16 +236,19 @@ scenario_refresh_144() {
   desktop_expect_exit 20 0 Escape
 }
 
-# Under openbox: minimised by the window manager, the game runs no frames and all but sleeps; restored,
-# it shows the same picture and D moves it.
+# Under openbox: minimised by the window manager, the game presents no pictures and all but sleeps;
+# restored, it shows the same picture and D moves it. It judges the processor time against the clock
+# too, so it runs alone.
+desktop_scenario openbox_minimised 420 alone "under openbox: minimised, the game runs no frames and all but sleeps; restored, D moves it"
 scenario_openbox_minimised() {
   desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT openbox
   prepare_prefix
   # Row 0 is floor for 14 cells, with no creature: at speed 10 the camera stops at x = 2.7.
   make_game_folder minimised 40 36 3 0 10
   desktop_expect_world '^enemies 0$' '^row +0 \.{14}#'
+  desktop_watch_pictures
   open_game
-  local window before after ticks_per_second deadline=$((SECONDS + $(scaled 20)))
+  local window deadline=$((SECONDS + $(scaled 20)))
   window=$(desktop_wait_window "$desktop_game_pid" 20) || exit 1
   desktop_focus "$window"
   xdotool windowminimize "$window"
@@ -252,21 +259,14 @@ scenario_openbox_minimised() {
       desktop_fail "the window was not minimised: $(xprop -id "$window" WM_STATE | tr '\n' ' '), $(wine "$QUORVALE_ENGINE_WINDOW_EXE" info 2>/dev/null | grep '^visible')"
     sleep 0.2
   done
-  before=$(desktop_cpu_ticks)
-  sleep 3
-  after=$(desktop_cpu_ticks)
-  ticks_per_second=$(getconf CLK_TCK)
-  echo "      minimised for 3 s: $((after - before)) ticks of $ticks_per_second a second"
-  # Under 10 % of one core.
-  [ $(((after - before) * 10)) -lt $((3 * ticks_per_second)) ] ||
-    desktop_fail "the minimised game used $((after - before)) ticks of processor time in 3 s"
-  pass "minimised: $((after - before)) ticks in 3 s"
+  desktop_expect_minimised_idle
 
   desktop_focus "$window"
   desktop_expect_frame restored 0 0 20
   desktop_key_down d
   desktop_expect_frame at_wall -2.7 0 60
   desktop_key_up
+  desktop_expect_pictures_again "restored, D held"
   xdotool key Escape
   desktop_expect_exit 20 0 Escape
 }
@@ -292,8 +292,9 @@ set_pads() {
   fi
 }
 
-# xinput_pads_test.exe: the pad table, with the stand-in chosen over Wine's own DLL as xinput1_4.dll;
-# then as xinput1_3.dll with xinput1_4 missing, and as xinput9_1_0.dll with both missing.
+# The stand-in is chosen over Wine's own DLL as xinput1_4.dll; then as xinput1_3.dll with xinput1_4
+# missing, and as xinput9_1_0.dll with both missing.
+desktop_scenario pads_table 420 "xinput_pads_test.exe: the pad table, through the stand-in as each of the three XInput DLLs"
 scenario_pads_table() {
   desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
   prepare_prefix desktop
@@ -318,8 +319,7 @@ scenario_pads_table() {
   pass "pad table with the stand-in as each of XInput's three names (xinput_pads_test.exe exit code 0)"
 }
 
-# The game with a pad of the stand-in in slot 1: the d-pad's right held moves the world, and let go
-# short of the wall the world stays where it is; Back ends the game with exit code 0.
+desktop_scenario pads_play 420 "a pad of the stand-in in slot 1: the d-pad moves the world and let go stops it; Back ends the game"
 scenario_pads_play() {
   desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
   prepare_prefix desktop
@@ -342,8 +342,7 @@ scenario_pads_play() {
   desktop_expect_exit 20 0 "the pad's Back"
 }
 
-# Every XInput DLL disabled, with the stand-in beside the game holding the d-pad's right: the game
-# starts, nothing walks (no XInput was loaded), and the keyboard plays.
+desktop_scenario pads_none 420 "every XInput DLL disabled: the game starts, the stand-in's pad walks nothing, the keyboard plays"
 scenario_pads_none() {
   desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
   prepare_prefix desktop
@@ -359,4 +358,4 @@ scenario_pads_none() {
   desktop_expect_exit 20 0 Escape
 }
 
-desktop_main wine "${QUORVALE_X11_PROBE:-}" "${QUORVALE_TEST_SECONDS:-240}" "$scenario"
+desktop_main wine "${QUORVALE_X11_PROBE:-}" "$@"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # One world from the same settings on every platform: for each settings file of the table below, the
 # Linux world printer and another platform's (the Windows one under Wine, the browser's under node)
-# print the same settings, creatures and grid.
-# Usage: same_world.sh wine|node LINUX_WORLD OTHER_WORLD | same_world.sh list
+# print the same settings, creatures and grid; a scenario_* function below for each, declared on the
+# line above it with its budget and purpose.
+# Usage: same_world.sh wine|node LINUX_WORLD OTHER_WORLD | same_world.sh list [--describe]
 set -uo pipefail
 
-platform=${1:?usage: same_world.sh wine|node LINUX_WORLD OTHER_WORLD | list}
+platform=${1:?usage: same_world.sh wine|node LINUX_WORLD OTHER_WORLD | list [--describe]}
 linux_world=${2:-}
 other_world=${3:-}
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -52,7 +53,9 @@ $(diff "$desktop_game_dir/linux.txt" "$desktop_game_dir/world.txt" | head -n 12)
   done
 }
 
-# The Windows world printer under Wine, in a fresh prefix of its own and without a display.
+# In a fresh prefix of its own and without a display; preparing it has taken up to 2 minutes on a busy
+# machine.
+desktop_scenario wine 420 "the Windows world printer under Wine prints the Linux one's worlds"
 scenario_wine() {
   unset DISPLAY WINESERVER WINELOADER
   export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -64,7 +67,7 @@ scenario_wine() {
   compare_worlds
 }
 
-# The browser's world printer, built with Emscripten for node.
+desktop_scenario node 280 "the browser's world printer, built with Emscripten for node, prints the Linux one's worlds"
 scenario_node() {
   desktop_world_command=(node "$other_world")
   compare_worlds
@@ -78,4 +81,4 @@ if [ "$platform" != list ]; then
   linux_world=$(realpath "$linux_world")
   other_world=$(realpath "$other_world")
 fi
-desktop_main same-world "" "${QUORVALE_TEST_SECONDS:-400}" "$platform"
+desktop_main same-world "" "$platform" "$linux_world"
