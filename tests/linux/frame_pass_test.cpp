@@ -201,6 +201,35 @@ TEST(FramePass, ASwapThatStopsWaitingFallsBackAndComesBack) {
   }
 }
 
+// A display that waits, on a machine so busy that each picture takes most of a refresh to draw (a
+// swap's share of its pass about 0.4): judged waiting while the machine was quiet, it stays so, and
+// every refresh keeps its own picture. (A swap that returns at once, a share of 0.1, falls back:
+// ASwapThatStopsWaitingFallsBackAndComesBack.)
+TEST(FramePass, ABusyMachineKeepsPresentingEveryRefresh) {
+  const double hertz = 144.0;
+  const double busy = 0.6 / hertz;
+  FramePass pass;
+  FramePassStart(&pass, 0.0, 0.0, false);
+  double now = 0.0;
+  int pictures = 0;
+  for (int beat = 0; beat < 5 * 144; ++beat) {
+    const int due = FramePassFramesDue(&pass, now, false);
+    const FramePicture picture = FramePassPicture(&pass, now, due, true, false, false);
+    if (!picture.present) {
+      now += picture.wait;
+      continue;
+    }
+    ++pictures;
+    // Drawn quickly for the first second, then slowly; the swap waits for the refresh either way.
+    now += now < 1.0 ? 0.001 : busy;
+    const double swapStart = now;
+    now = (std::floor(now * hertz + 1e-9) + 1.0) / hertz;
+    FramePassPresented(&pass, now - swapStart, now);
+  }
+  EXPECT_EQ(FramePassPresenting(pass), PRESENT_EVERY_PASS) << "a busy machine's swaps judged not waiting";
+  EXPECT_GT(pictures, 5 * 144 - 10);
+}
+
 // By the clock, the next picture is never more than a refresh away, even after the clock went back.
 TEST(FramePass, TheClockNeverRunsAheadOfNow) {
   FramePass pass;
