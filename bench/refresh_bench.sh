@@ -33,18 +33,19 @@ print(time.clock_gettime_ns(time.CLOCK_MONOTONIC))' "$1" "$2"
 # latency LOG: 5 presses of D from standing, each the time from the press to the first picture logged
 # after it whose camera moved; prints the median in ms.
 latency() {
-  local times=() press lines at
+  local times=() press lines at rest
   for _ in 1 2 3 4 5; do
     desktop_key_down a
     desktop_wait_log_camera "$1" 1 'x > 0.0985' "A to the grid's left edge"
     desktop_key_up
     sleep 0.5
     lines=$(wc -l <"$1")
+    rest=$(tail -n 1 "$1" | awk '{ print $2 }')
     press=$(press_at keydown d)
     desktop_held_key=d
-    desktop_wait_log_camera "$1" $((lines + 1)) 'x < 0.0999' "D's first step"
+    desktop_wait_log_camera "$1" $((lines + 1)) "x < $rest" "D's first step"
     desktop_key_up
-    at=$(tail -n +$((lines + 1)) "$1" | awk -v p="$press" 'NF == 5 && $5 > p && $2 < 0.0999 { print ($5 - p) / 1e6; exit }')
+    at=$(tail -n +$((lines + 1)) "$1" | awk -v p="$press" -v rest="$rest" 'NF == 5 && $5 > p && $2 < rest { print ($5 - p) / 1e6; exit }')
     times+=("${at:-nan}")
   done
   printf '%s\n' "${times[@]}" | sort -g | sed -n 3p
