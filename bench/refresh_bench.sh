@@ -51,7 +51,7 @@ latency() {
   printf '%s\n' "${times[@]}" | sort -g | sed -n 3p
 }
 
-scenario_bench() {
+bench_walks() {
   desktop_start_x 800 500
   printf '%-8s %10s %7s %7s %12s %12s %10s\n' display pictures/s "new %" CV "frames/s" "latency ms" "cpu %"
   for display in "$@"; do
@@ -81,5 +81,6 @@ scenario_bench() {
 }
 
 bench_displays=("$@")
-scenario_run() { scenario_bench "${bench_displays[@]}"; }
-desktop_main bench "$probe" 600 run
+desktop_scenario run 900 alone "the figures of each display, printed"
+scenario_run() { bench_walks "${bench_displays[@]}"; }
+desktop_main bench "$probe" run

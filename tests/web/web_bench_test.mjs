@@ -71,6 +71,89 @@ async function scenarioPace() {
   expect(ratio >= 0.7 && ratio <= 1.3, `the player walks ${ratio.toFixed(2)} times as fast on the fast display as on the normal one`);
 }
 
+// Installed before the page's scripts: requestAnimationFrame driven at HZ on the grid of 1/HZ s of
+// performance.now, as a display of that rate drives it, and after each animation frame in which the
+// game drew (a clear), the column of the canvas's centre row where the floor begins, read before the
+// browser presents it: window.quorvaleShown holds [tick, edge] for each picture drawn.
+const DRIVEN_ANIMATION_FRAMES = (hz) => `(() => {
+  const period = 1000 / ${hz};
+  let waiting = [];
+  let cleared = false;
+  const clear = WebGLRenderingContext.prototype.clear;
+  WebGLRenderingContext.prototype.clear = function (mask) { cleared = true; return clear.call(this, mask); };
+  window.quorvaleShown = [];
+  window.requestAnimationFrame = (callback) => { waiting.push(callback); return waiting.length; };
+  window.cancelAnimationFrame = () => {};
+  const beat = () => {
+    const now = performance.now();
+    const tick = Math.floor(now / period) + 1;
+    setTimeout(() => {
+      const callbacks = waiting;
+      waiting = [];
+      cleared = false;
+      for (const callback of callbacks) callback(tick * period);
+      const canvas = document.getElementById('canvas');
+      if (cleared && canvas) {
+        const gl = canvas.getContext('webgl');
+        const row = new Uint8Array(canvas.width * 4);
+        gl.readPixels(0, canvas.height >> 1, canvas.width, 1, gl.RGBA, gl.UNSIGNED_BYTE, row);
+        let edge = 0;
+        while (edge < canvas.width && row[edge * 4] < 50) edge++;
+        window.quorvaleShown.push([tick, edge]);
+      }
+      beat();
+    }, tick * period - now);
+  };
+  beat();
+})();`;
+
+// Animation frames at 144 a second, as a 144 Hz screen gives them: while D walks, a picture at nearly
+// every one, each further on by an even step per refresh, the game frames still 60 a second. The floor
+// of the bottom row at ZOOM 1 begins at the grid's left edge, which at speed 20 moves left 2.5 pixels
+// a refresh on the small canvas (small, so that a busy machine's software GL draws it in a refresh).
+scenario('refresh_144', { budget: 200, alone: true }, 'animation frames at 144 a second: a new, evenly advanced picture at nearly every one while D walks, 60 game frames a second', scenarioRefresh);
+async function scenarioRefresh() {
+  const hz = 144;
+  const setup = corridorWorld().split('\n').map((line, i) => ({ 2: '1', 4: '20' })[i] ?? line).join('\n');
+  const browser = await launch();
+  const page = await newPage(browser, 400, 250);
+  await page.send('Page.addScriptToEvaluateOnNewDocument', { source: DRIVEN_ANIMATION_FRAMES(hz) });
+  await openGame(page, await serve(env('QUORVALE_WEB_PAGE')), setup);
+  await frames(page, 10);
+  const first = await page.evaluate(() => window.quorvaleShown.length);
+  await page.keyboard.down(KEY_D);
+  await sleep(600);
+  const shown = await page.evaluate((from) => window.quorvaleShown.slice(from), first);
+  await page.keyboard.up(KEY_D);
+  await browser.close();
+  // From the first picture that moved to the last before the edge left the canvas.
+  const start = shown.findIndex((picture, i) => i > 0 && picture[1] < shown[i - 1][1]);
+  let end = shown.length - 1;
+  while (end > start && shown[end][1] === 0) end--;
+  expect(start > 0 && end - start > 20, `too few moving pictures to judge: ${JSON.stringify(shown.slice(0, 40))}`);
+  const steps = [];
+  let refreshes = 0;
+  for (let i = start + 1; i <= end; i++) {
+    const ticks = Math.max(1, shown[i][0] - shown[i - 1][0]);
+    refreshes += ticks;
+    steps.push((shown[i - 1][1] - shown[i][1]) / ticks);
+  }
+  const seconds = (shown[end][0] - shown[start][0]) / hz;
+  const mean = steps.reduce((a, b) => a + b, 0) / steps.length;
+  const cv = Math.sqrt(steps.reduce((a, b) => a + (b - mean) ** 2, 0) / steps.length) / mean;
+  const pictures = (end - start) / seconds;
+  const fresh = (100 * steps.filter((step) => step > 0).length) / refreshes;
+  // The distance walked in game frames: a step is 0.001 world units a point of speed, and at ZOOM 1
+  // the canvas's half height shows tan 22.5 degrees of a world unit.
+  const pixelsPerFrame = 0.001 * 20 * (125 / Math.tan(Math.PI / 8));
+  const rules = (shown[start][1] - shown[end][1]) / pixelsPerFrame / seconds;
+  const figures = `${pictures.toFixed(1)} pictures a second, ${fresh.toFixed(0)} % of refreshes at a new position, variation of the step ${cv.toFixed(3)}, ${rules.toFixed(1)} game frames a second`;
+  console.log(`      at ${hz} animation frames a second over ${(seconds * 1000).toFixed(0)} ms of D: ${figures}`);
+  expect(pictures > 100, `${figures}: not over 100 pictures a second`);
+  expect(cv < 0.5, `${figures}: the motion is uneven`);
+  expect(rules >= 45 && rules <= 66, `${figures}: not 45 to 66 game frames a second`);
+}
+
 scenario('bench', { budget: 150, benchmark: true }, 'frame times at 1920x1080 of the limit and of all-floor, generated and checkerboard worlds, in blocks and cell by cell', scenarioBench);
 async function scenarioBench() {
   const W = 1920;
