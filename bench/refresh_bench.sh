@@ -53,7 +53,7 @@ latency() {
 
 bench_walks() {
   desktop_start_x 800 500
-  printf '%-8s %10s %7s %7s %12s %12s %10s\n' display pictures/s "new %" CV "frames/s" "latency ms" "cpu %"
+  printf '%-8s %10s %7s %9s %10s %10s %11s %6s\n' display pictures/s "new %" "CV/step" "CV/screen" "frames/s" "latency ms" "cpu %"
   for display in "$@"; do
     local log=$desktop_tmp/pictures-$display.log
     desktop_game_folder "bench_$display" 1 1 3 0 1
@@ -71,10 +71,10 @@ bench_walks() {
     desktop_walk_across "$log" "$([ "$display" = plain ] && echo 60 || echo "$display")"
     local cpu
     cpu=$((($(desktop_cpu_ticks) - ticks) * 100000 / $(getconf CLK_TCK) / (($(date +%s%N) - started) / 1000000)))
-    local ms pictures new cv frames
-    read -r ms pictures new cv frames <<<"$desktop_walk"
-    printf '%-8s %10.1f %7s %7s %12.1f %12s %10s\n' "$display" "$(awk -v p="$pictures" -v ms="$ms" 'BEGIN { print p * 1000 / ms }')" \
-      "$new" "$cv" "$(awk -v f="$frames" -v ms="$ms" 'BEGIN { print f * 1000 / ms }')" "$(latency "$log")" "$cpu"
+    local ms pictures new cv frames screen_cv
+    read -r ms pictures new cv frames screen_cv <<<"$desktop_walk"
+    printf '%-8s %10.1f %7s %9s %10s %10.1f %11.1f %6s\n' "$display" "$(awk -v p="$pictures" -v ms="$ms" 'BEGIN { print p * 1000 / ms }')" \
+      "$new" "$cv" "$screen_cv" "$(awk -v f="$frames" -v ms="$ms" 'BEGIN { print f * 1000 / ms }')" "$(latency "$log")" "$cpu"
     xdotool key Escape
     desktop_expect_exit 10 0 Escape >/dev/null
   done

@@ -638,10 +638,12 @@ desktop_runnable_ns() { awk '{ printf "%.0f\n", $1 + $2 }' "/proc/$desktop_game_
 # desktop_walk_figures LOG FIRST STEP HZ: the pictures of the preloaded picture log
 # (tests/linux/slow_swap.cpp) from line FIRST on, over one walk to the right at STEP world units a game
 # frame on a display of HZ: from the first picture that moved to the last, by the refresh each was shown
-# at. Prints "MS PICTURES NEW CV FRAMES": the span in ms, the pictures in it, the per cent of its
-# refreshes that showed a new position, the coefficient of variation of the camera's step per refresh
-# from picture to picture (0 for an even motion; a refresh a busy machine missed makes the next step
-# two refreshes' worth, which counts as even), and the game frames the distance walked makes.
+# at. Prints "MS PICTURES NEW CV FRAMES SCREEN_CV": the span in ms, the pictures in it, the per cent of
+# its refreshes that showed a new position, the coefficient of variation of the camera's step between
+# pictures shown at consecutive refreshes (0 for an even motion; those a busy machine shows a refresh
+# late, drawn for the time they were due, are left out), the game frames the distance walked makes, and the
+# coefficient of variation of the motion refresh by refresh as the screen shows it (a refresh without
+# a new picture a step of 0: 1.18 at 144 Hz for a picture only with each game frame).
 desktop_walk_figures() {
   tail -n +"$2" "$1" | awk -v step="$3" -v hz="$4" '
     NF == 5 { n++; t[n] = $5; x[n] = $2 }
@@ -651,19 +653,25 @@ desktop_walk_figures() {
           if (!a) a = i
           b = i
         }
-      if (!a || b <= a + 1) { print "0 0 0 0 0"; exit }
+      if (!a || b <= a + 1) { print "0 0 0 0 0 0"; exit }
       for (i = a + 1; i <= b; i++) {
         ticks = int((t[i] - t[i - 1]) * hz / 1e9 + 0.5)
         if (ticks < 1) ticks = 1
         refreshes += ticks
-        d = (x[i - 1] - x[i]) / ticks
-        sum += d; squares += d * d; steps++
+        d = x[i - 1] - x[i]
         if (d > 0) moved++
+        if (ticks == 1) { sum += d; squares += d * d; steps++ }
+        shown = x[i - 1] - x[i]
+        screen += shown; screenSquares += shown * shown
       }
-      mean = sum / steps
-      variance = squares / steps - mean * mean
-      printf "%d %d %d %.3f %d\n", (t[b] - t[a]) / 1000000, b - a, moved * 100 / refreshes,
-        (variance > 0 ? sqrt(variance) : 0) / mean, (x[a] - x[b]) / step + 0.5
+      # No two pictures at consecutive refreshes, or none moved between them: no evenness to speak of.
+      mean = steps ? sum / steps : 0
+      variance = mean > 0 ? squares / steps - mean * mean : 0
+      screenMean = screen / refreshes
+      screenVariance = screenSquares / refreshes - screenMean * screenMean
+      printf "%d %d %d %.3f %d %.3f\n", (t[b] - t[a]) / 1000000, b - a, moved * 100 / refreshes,
+        (mean > 0 ? (variance > 0 ? sqrt(variance) : 0) / mean : 99), (x[a] - x[b]) / step + 0.5,
+        (screenVariance > 0 ? sqrt(screenVariance) : 0) / screenMean
     }'
 }
 
@@ -701,12 +709,12 @@ desktop_wait_log_camera() {
 # the current game frame, not between two, gives about 1), and 45 to 66 game frames a second. Wide
 # bounds: a busy machine misses refreshes.
 desktop_expect_smooth_walk() {
-  local ms pictures new cv frames
-  read -r ms pictures new cv frames <<<"$1"
+  local ms pictures new cv frames screen_cv
+  read -r ms pictures new cv frames screen_cv <<<"$1"
   [ "${ms:-0}" -ge 1000 ] || desktop_fail "the walk was too short to judge: $pictures pictures in $ms ms"
   local rates
-  rates=$(awk -v f="$frames" -v p="$pictures" -v ms="$ms" -v new="$new" -v cv="$cv" 'BEGIN {
-    printf "%.1f pictures and %.1f game frames a second, %d %% at a new position, variation of the step %.3f", p * 1000 / ms, f * 1000 / ms, new, cv }')
+  rates=$(awk -v f="$frames" -v p="$pictures" -v ms="$ms" -v new="$new" -v cv="$cv" -v screen="$screen_cv" 'BEGIN {
+    printf "%.1f pictures and %.1f game frames a second, %d %% at a new position, variation of the step %.3f (refresh by refresh %.3f)", p * 1000 / ms, f * 1000 / ms, new, cv, screen }')
   echo "      at $2 Hz over $ms ms of D: $rates"
   [ $((pictures * 1000)) -gt $((100 * ms)) ] || desktop_fail "$rates: not over 100 pictures a second"
   awk -v cv="$cv" 'BEGIN { exit !(cv < 0.5) }' || desktop_fail "$rates: the motion is uneven"
