@@ -44,7 +44,7 @@ quorvale_install_missing "${QUORVALE_GAME_PACKAGES[@]}"
 # A build folder of its own, configured on every run (cheap when nothing changed, and a changed
 # option or an interrupted first configure is never stuck); only what changed is rebuilt. The build's
 # output goes to a log that is shown only when something fails. Only the game is configured, not the
-# packages, whose custom commands CMake refuses in a folder whose name holds '#'.
+# packages or the tests.
 build=${QUORVALE_BUILD_DIR:-$root/build/game}
 [[ $build == /* ]] || build=./$build
 
