@@ -42,15 +42,19 @@ if(NOT changelog_head MATCHES "^quorvale \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "packaging/linux/changelog starts with '${changelog_head}', not version ${PROJECT_VERSION}")
 endif()
 
-# Debian wants the man page and the changelog compressed, without a time stamp.
+# Debian wants the man page and the changelog compressed, without a time stamp. Compressed while
+# configuring, as the man page is written: a build step's output cannot sit under a folder whose name
+# holds '#', and these change only with files that make CMake configure again.
 find_program(QUORVALE_GZIP gzip REQUIRED)
-add_custom_command(OUTPUT ${staged}/quorvale.6.gz
-  COMMAND ${QUORVALE_GZIP} -9nc ${staged}/quorvale.6 > ${staged}/quorvale.6.gz
-  DEPENDS ${staged}/quorvale.6 VERBATIM)
-add_custom_command(OUTPUT ${staged}/changelog.gz
-  COMMAND ${QUORVALE_GZIP} -9nc ${CMAKE_CURRENT_SOURCE_DIR}/linux/changelog > ${staged}/changelog.gz
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/linux/changelog VERBATIM)
-add_custom_target(quorvale_package_files ALL DEPENDS ${staged}/quorvale.6.gz ${staged}/changelog.gz)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/linux/changelog)
+foreach(pair "${staged}/quorvale.6;quorvale.6.gz" "${CMAKE_CURRENT_SOURCE_DIR}/linux/changelog;changelog.gz")
+  list(GET pair 0 plain)
+  list(GET pair 1 packed)
+  execute_process(COMMAND ${QUORVALE_GZIP} -9nc ${plain} OUTPUT_FILE ${staged}/${packed} RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "gzip could not compress ${plain}: ${failed}")
+  endif()
+endforeach()
 
 install(PROGRAMS ${staged}/quorvale DESTINATION ${QUORVALE_INSTALL_BINDIR})
 install(TARGETS quorvale RUNTIME DESTINATION ${QUORVALE_INSTALL_GAMEDIR})
