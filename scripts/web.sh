@@ -33,10 +33,9 @@ port=${QUORVALE_WEB_PORT:-8000}
 mkdir -p -- "$page" "$build"
 page=$(cd -- "$page" && pwd)
 
-# The web preset holds the build (toolchain, Release, no benchmarks) and the environment Debian's emcc
-# needs for its configure; the build below needs the same environment. The first build also compiles
-# Emscripten's system libraries into its cache.
-export NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
+# The web preset holds the build (its toolchain, cmake/emscripten.cmake, with the environment Debian's
+# emcc needs; Release, no benchmarks). The first build also compiles Emscripten's system libraries into
+# its cache.
 log=$build/web-build.log
 # Configured every time (quick when nothing changed), so a changed option or an interrupted first
 # configure never sticks.
