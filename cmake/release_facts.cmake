@@ -13,7 +13,10 @@ endif()
 
 # The newest entry's trailer: " -- Name <address>  Wed, 16 Dec 2026 12:00:00 +0000".
 file(STRINGS ${_changelog} _trailers REGEX "^ -- ")
-list(GET _trailers 0 _trailer)
+set(_trailer "")
+if(_trailers)
+  list(GET _trailers 0 _trailer)
+endif()
 set(_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 if(NOT _trailer MATCHES
    ">  [A-Z][a-z][a-z], ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ([0-9][0-9]):([0-9][0-9]):([0-9][0-9]) ([+-])([0-9][0-9])([0-9][0-9])$")

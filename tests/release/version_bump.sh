@@ -2,8 +2,9 @@
 # A new release in a copy of the tree, made as a maintainer makes one: the project() line written
 # another way with another version, and a new changelog entry. Configured only (the packages are made
 # from the configured trees, not from built programs), it checks that everything follows those two
-# edits: the release's facts and every artefact's name, the metainfo's release and date, the control
-# file of the .deb cpack makes, the Windows resource as the build compiles it, and build-info.txt.
+# edits: the release's facts and every artefact's name, the metainfo's and the man page's release and
+# date, the control file of the .deb cpack makes, the Windows resource as the build compiles it, and
+# build-info.txt.
 # Usage: version_bump.sh SOURCE_DIR CPACK APP_ID
 set -uo pipefail
 # A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
@@ -65,6 +66,12 @@ if grep -q "<release version=\"$version\" date=\"$date\">" "$metainfo"; then
   pass "the metainfo's release: $version of $date"
 else
   fail "the metainfo's release is $(grep -o '<release [^>]*>' "$metainfo"), not $version of $date"
+fi
+title=$(sed -n 's/^\.TH //p' "$linux/packaging/linux/quorvale.6")
+if [ "$title" = "QUORVALE 6 \"$date\" \"Quorvale $version\" \"Games\"" ]; then
+  pass "the man page's title: $title"
+else
+  fail "the man page's title is '$title', not of $version and $date"
 fi
 
 # The package of no files: its control file as the configured tree's cpack writes it.
