@@ -27,8 +27,9 @@ fi
 # between releases (g++-12 on Debian 12, g++-14 on Debian 13): the compilers, linkers and archivers
 # (Emscripten's own clang, wasm-ld, wasm-opt and node among them), the libraries the programs link
 # statically or whose versions the package's Depends name, and every package scripts/release.sh
-# installs or names for the record (scripts/packages.sh). Nothing is left out unsaid: a program from no package is written with its own version, and
-# a program or library that cannot be found stops the release.
+# installs (QUORVALE_RELEASE_BUILD_PACKAGES of scripts/packages.sh). Nothing is left out unsaid: a
+# program from no package is written with its own version, and a program or library that cannot be
+# found stops the release.
 emscripten_tool() { em-config "$1" 2>/dev/null | tail -n1; }
 llvm=$(emscripten_tool LLVM_ROOT)
 # Debian's Emscripten calls its LLVM by versioned names (clang-14, wasm-ld-19).
