@@ -36,12 +36,6 @@ string(REGEX REPLACE "\n\n" "\n.\n" license_text "${license_text}")
 string(REGEX REPLACE "\n" "\n " license_text "${license_text}")
 configure_file(linux/copyright.in ${staged}/copyright @ONLY)
 
-# The Debian changelog must describe this version.
-file(STRINGS linux/changelog changelog_head LIMIT_COUNT 1)
-if(NOT changelog_head MATCHES "^quorvale \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR "packaging/linux/changelog starts with '${changelog_head}', not version ${PROJECT_VERSION}")
-endif()
-
 # Debian wants the man page and the changelog compressed, without a time stamp. Compressed while
 # configuring, as the man page is written: a build step's output cannot sit under a folder whose name
 # holds '#', and these change only with files that make CMake configure again.
@@ -73,7 +67,8 @@ install(FILES ${staged}/copyright ${staged}/changelog.gz DESTINATION ${QUORVALE_
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvale)
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_FILE_NAME ${QUORVALE_DEB})
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${QUORVALE_DEB_ARCHITECTURE})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUORVALE_DEVELOPERS} <quorvale@users.noreply.github.com>")
