@@ -40,7 +40,6 @@ configure_file(linux/copyright.in ${staged}/copyright @ONLY)
 # configuring, as the man page is written: a build step's output cannot sit under a folder whose name
 # holds '#', and these change only with files that make CMake configure again.
 find_program(QUORVALE_GZIP gzip REQUIRED)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/linux/changelog)
 foreach(pair "${staged}/quorvale.6;quorvale.6.gz" "${CMAKE_CURRENT_SOURCE_DIR}/linux/changelog;changelog.gz")
   list(GET pair 0 plain)
   list(GET pair 1 packed)
