@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Writes DIST_DIR/build-info.txt for a release scripts/release.sh has just made: the commit, the
 # SOURCE_DATE_EPOCH it used and the package versions of what made the bytes, to rebuild the same bytes.
-# Usage: SOURCE_DATE_EPOCH=... bash scripts/build_info.sh DIST_DIR
+# FACTS is the release-facts.sh of its Linux build tree, which gives the version.
+# Usage: SOURCE_DATE_EPOCH=... bash scripts/build_info.sh DIST_DIR FACTS
 set -euo pipefail
 # A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
 unset CDPATH
-dist=${1:?usage: SOURCE_DATE_EPOCH=... bash scripts/build_info.sh DIST_DIR}
+dist=${1:?usage: SOURCE_DATE_EPOCH=... bash scripts/build_info.sh DIST_DIR FACTS}
+facts=${2:?usage: SOURCE_DATE_EPOCH=... bash scripts/build_info.sh DIST_DIR FACTS}
 : "${SOURCE_DATE_EPOCH:?the release sets SOURCE_DATE_EPOCH}"
 root=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)
 # shellcheck source=scripts/packages.sh
 source "$root/scripts/packages.sh"
 # The packages are listed in one order on every machine.
 export LC_ALL=C.UTF-8
-version=$(sed -n 's/^project(Quorvale VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")
+# shellcheck source=/dev/null
+source "$facts"
 
 commit="(not a git checkout)"
 if [ "$(git -C "$root" rev-parse --show-toplevel 2>/dev/null)" = "$(cd -- "$root" && pwd -P)" ]; then
@@ -23,9 +26,10 @@ fi
 # What made the bytes, found from the programs the release used, since their packages' names change
 # between releases (g++-12 on Debian 12, g++-14 on Debian 13): the compilers, linkers and archivers
 # (Emscripten's own clang, wasm-ld, wasm-opt and node among them), the libraries the programs link
-# statically or whose versions the package's Depends name, and the packages named the same in every
-# release. Nothing is left out unsaid: a program from no package is written with its own version, and
-# a program or library that cannot be found stops the release.
+# statically or whose versions the package's Depends name, and every package scripts/release.sh
+# installs (QUORVALE_RELEASE_BUILD_PACKAGES of scripts/packages.sh). Nothing is left out unsaid: a
+# program from no package is written with its own version, and a program or library that cannot be
+# found stops the release.
 emscripten_tool() { em-config "$1" 2>/dev/null | tail -n1; }
 llvm=$(emscripten_tool LLVM_ROOT)
 # Debian's Emscripten calls its LLVM by versioned names (clang-14, wasm-ld-19).
@@ -43,9 +47,7 @@ libraries=("$(c++ -print-file-name=libstdc++.so)" "$(cc -print-file-name=libc.so
   "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++.a)"
   "$(x86_64-w64-mingw32-gcc-posix -print-file-name=libwinpthread.a)"
   "$(realpath "$(ldd "$(command -v cpack)" | awk '$1 ~ /^libarchive\.so/ { print $3 }')")")
-packages=(build-essential binutils libc6-dev gcc-mingw-w64-base mingw-w64-common mingw-w64-x86-64-dev
-  emscripten binaryen nodejs node-acorn libsdl2-dev libsdl2-2.0-0 libgl-dev libgl1 libopengl-dev libopengl0
-  libegl-dev libpng-dev dpkg dpkg-dev cmake cmake-data make file gzip python3 zlib1g coreutils)
+packages=("${QUORVALE_RELEASE_BUILD_PACKAGES[@]}")
 paths=()
 commands=()
 for program in "${programs[@]}"; do
@@ -92,7 +94,7 @@ architecture=$(dpkg --print-architecture)
   echo "# How the files listed in SHA256SUMS were built: check out Source-Commit, install these package"
   echo "# versions on $(. /etc/os-release && echo "$PRETTY_NAME") ($architecture), run"
   echo "# SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH bash scripts/release.sh and compare SHA256SUMS."
-  echo "Source: quorvale $version"
+  echo "Source: quorvale $QUORVALE_VERSION"
   echo "Source-Commit: $commit"
   echo "Source-Date-Epoch: $SOURCE_DATE_EPOCH"
   echo "Build-Architecture: $architecture"

@@ -120,6 +120,15 @@ QUORVALE_WEB_PACKAGES=("${QUORVALE_BUILD_TOOLS[@]}" emscripten node-acorn python
 # toolchain, and `file`, with which CPack's Debian generator finds the programs to hand to dpkg-shlibdeps.
 QUORVALE_RELEASE_PACKAGES=(g++-mingw-w64-x86-64-posix file)
 
+# What scripts/release.sh installs, and what build-info.txt records the versions of (scripts/build_info.sh,
+# beside the packages holding the programs and libraries the release runs and links): the game's, the
+# release's and the web's packages, and the ones they bring whose names are the same in every Debian
+# release: the linkers and the C library, the MinGW runtime and headers, Emscripten's optimiser, the
+# libraries the .deb's Depends name, the packaging tools and the data CMake and CPack read.
+QUORVALE_RELEASE_BUILD_PACKAGES=("${QUORVALE_GAME_PACKAGES[@]}" "${QUORVALE_RELEASE_PACKAGES[@]}"
+  "${QUORVALE_WEB_PACKAGES[@]}" binutils libc6-dev gcc-mingw-w64-base mingw-w64-common mingw-w64-x86-64-dev
+  binaryen libsdl2-2.0-0 libgl1 libopengl0 dpkg dpkg-dev cmake-data gzip zlib1g coreutils)
+
 # What the release checks need: the validators for the desktop entry, the metainfo, the package and
 # the man page, the tools that render the icons and read the exe's resources back, and hardening-check
 # (devscripts) for the released game.

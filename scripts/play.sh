@@ -44,23 +44,40 @@ quorvale_install_missing "${QUORVALE_GAME_PACKAGES[@]}"
 # A build folder of its own, configured on every run (cheap when nothing changed, and a changed
 # option or an interrupted first configure is never stuck); only what changed is rebuilt. The build's
 # output goes to a log that is shown only when something fails. Only the game is configured, not the
-# packages, whose custom commands CMake refuses in a folder whose name holds '#'.
+# packages or the tests.
 build=${QUORVALE_BUILD_DIR:-$root/build/game}
 [[ $build == /* ]] || build=./$build
 
 # A build folder that another account made (one run with sudo is enough) cannot be built in: the
-# player is told whose it is and what to do, rather than shown a permission error and their log.
-foreign=$build
-while [ ! -e "$foreign" ]; do foreign=$(dirname -- "$foreign"); done
-if [ "$foreign" = "$build" ]; then
-  foreign=$(find "$build" ! -user "$(id -u)" -print -quit 2>/dev/null || true)
-elif [ -w "$foreign" ] && [ -x "$foreign" ]; then
-  foreign=
+# player is told whose it is and what to do, rather than shown a permission error and their log. A
+# checkout or build folder that cannot be written (a read-only one, say) is named as such.
+blocked=$build
+while [ ! -e "$blocked" ]; do blocked=$(dirname -- "$blocked"); done
+if [ "$blocked" = "$build" ]; then
+  blocked=$(find "$build" ! -user "$(id -u)" -print -quit 2>/dev/null || true)
+  [ -n "$blocked" ] || [ -w "$build" ] || blocked=$build
+elif [ -w "$blocked" ] && [ -x "$blocked" ]; then
+  blocked=
 fi
-if [ -n "$foreign" ]; then
-  owner=$(stat -c %U -- "$foreign")
-  echo "play.sh: the build folder $build is not yours: $foreign belongs to $owner, and you are $(id -un)." >&2
-  echo "Remove it as $owner (sudo rm -rf '$build' when that is root) and run this again, or play from a copy of the game of your own." >&2
+if [ -n "$blocked" ]; then
+  owner=$(stat -c %U -- "$blocked")
+  # Another account's only when it was made for a build: at or below the build folder, or in the checkout.
+  made_for_build=no
+  case "$blocked/" in
+  "$build"/* | "$root"/?*) made_for_build=yes ;;
+  esac
+  if [ "$made_for_build" = yes ] && [ "$(stat -c %u -- "$blocked")" != "$(id -u)" ]; then
+    echo "play.sh: the build folder $build is not yours: $blocked belongs to $owner, and you are $(id -un)." >&2
+    echo "Remove it as $owner (sudo rm -rf '$build' when that is root) and run this again, or play from a copy of the game of your own." >&2
+  else
+    if [ "$blocked" = "$root" ]; then
+      echo "play.sh: the checkout $root cannot be written, so the game cannot be built in it." >&2
+    else
+      echo "play.sh: $blocked cannot be written, so the game cannot be built in $build." >&2
+    fi
+    printf 'Play from a copy of your own: cp -R %q ~/quorvale && chmod -R u+w ~/quorvale && bash ~/quorvale/scripts/play.sh\n' \
+      "$root" >&2
+  fi
   exit 1
 fi
 

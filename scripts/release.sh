@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the three releases from scratch into dist/: the Debian package (quorvale_<version>_<arch>.deb),
-# the Windows ZIP (Quorvale-<version>-windows-x64.zip) and the browser game's ZIP
-# (Quorvale-<version>-web.zip), with SHA256SUMS and build-info.txt (scripts/build_info.sh: the tools'
-# package versions and the SOURCE_DATE_EPOCH used, to rebuild the same bytes). Installs what is
+# Builds the three releases from scratch into dist/ through the release-* presets: the Debian package
+# (quorvale_<version>_<arch>.deb), the Windows ZIP (Quorvale-<version>-windows-x64.zip) and the browser
+# game's ZIP (Quorvale-<version>-web.zip), with SHA256SUMS and build-info.txt (scripts/build_info.sh:
+# the tools' package versions and the SOURCE_DATE_EPOCH used, to rebuild the same bytes). The version,
+# the date and the names are the configure's (release-facts.sh in the Linux tree). Installs what is
 # missing first.
 # QUORVALE_DIST_DIR chooses another folder for the packages (default dist/), QUORVALE_BUILD_ROOT another
 # root for the three builds, which go to its package/ (default build/, as for scripts/test.sh).
@@ -26,7 +27,7 @@ else
 fi
 # shellcheck source=scripts/packages.sh
 source scripts/packages.sh
-quorvale_install_missing "${QUORVALE_GAME_PACKAGES[@]}" "${QUORVALE_RELEASE_PACKAGES[@]}" "${QUORVALE_WEB_PACKAGES[@]}"
+quorvale_install_missing "${QUORVALE_RELEASE_BUILD_PACKAGES[@]}"
 
 dist=${QUORVALE_DIST_DIR:-$root/dist}
 # A relative folder named "-" would read as cd's previous folder.
@@ -35,7 +36,6 @@ mkdir -p -- "$dist" "$builds"
 dist=$(cd -- "$dist" && pwd)
 builds=$(cd -- "$builds" && pwd)
 jobs=$(nproc)
-version=$(sed -n 's/^project(Quorvale VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 
 # The same bytes from every run: one clock, one time zone (ZIP dates are local times), one locale
 # (sorting), one umask.
@@ -43,20 +43,19 @@ in_git=no
 if [ "$(git -C "$root" rev-parse --show-toplevel 2>/dev/null)" = "$(cd -- "$root" && pwd -P)" ]; then
   in_git=yes
 fi
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  if [ "$in_git" = yes ]; then
-    SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
-  else
-    SOURCE_DATE_EPOCH=$(date -d "$(sed -n 's/^ -- .*>  //p' packaging/linux/changelog | head -n1)" +%s)
-  fi
+if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+  case "$SOURCE_DATE_EPOCH" in
+  '' | *[!0-9]*)
+    echo "SOURCE_DATE_EPOCH must be a whole number of seconds: '$SOURCE_DATE_EPOCH'" >&2
+    exit 2
+    ;;
+  esac
+  export SOURCE_DATE_EPOCH
+elif [ "$in_git" = yes ]; then
+  export SOURCE_DATE_EPOCH
+  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
 fi
-case "$SOURCE_DATE_EPOCH" in
-'' | *[!0-9]*)
-  echo "SOURCE_DATE_EPOCH must be a whole number of seconds: '$SOURCE_DATE_EPOCH'" >&2
-  exit 2
-  ;;
-esac
-export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8
+export TZ=UTC LC_ALL=C.UTF-8
 umask 022
 
 # Only what this script makes is removed from the output folder.
@@ -64,12 +63,10 @@ rm -rf "$builds/linux" "$builds/windows" "$builds/web"
 rm -f "$dist"/quorvale_*.deb "$dist"/Quorvale-*-windows-*.zip "$dist"/Quorvale-*-web.zip "$dist/SHA256SUMS" \
   "$dist/build-info.txt"
 
-# No folder of this machine in any artefact: QUORVALE_RELATIVE_FILE_NAMES makes the file names in the
-# programs (assertions, debug information before stripping, which the build id hashes) relative to the
-# source and build trees. dpkg-buildflags' own map of the current folder is left out: it comes as one
-# word of a flags string, which a folder name with a space would split.
-relative=-DQUORVALE_RELATIVE_FILE_NAMES=ON
-
+# No folder of this machine in any artefact: the release presets' QUORVALE_RELATIVE_FILE_NAMES makes the
+# file names in the programs (assertions, debug information before stripping, which the build id
+# hashes) relative to the source and build trees. dpkg-buildflags' own map of the current folder is
+# left out: it comes as one word of a flags string, which a folder name with a space would split.
 echo "== Linux: Release build with Debian's hardening flags, then the .deb"
 # CMake reads CXXFLAGS and LDFLAGS but not CPPFLAGS, so the preprocessor's flags go with the compiler's.
 # Stack-clash protection is not among Debian 12's defaults on amd64; it costs nothing measurable here.
@@ -78,26 +75,27 @@ hardening=-fstack-clash-protection
 CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) $hardening" \
   CFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS) $hardening" \
   LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-  cmake -S . -B "$builds/linux" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DQUORVALE_TESTS=OFF -DQUORVALE_BENCHMARKS=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$relative"
+  cmake --preset release-linux -B "$builds/linux"
+# The release's version, date and artefacts' names, as the configure found them. Outside git the
+# newest changelog entry's date dates the archives; nothing the configure makes depends on it.
+# shellcheck source=/dev/null
+source "$builds/linux/release-facts.sh"
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$QUORVALE_RELEASE_EPOCH}
 cmake --build "$builds/linux" -j "$jobs"
 (cd -- "$builds/linux" && cpack -G DEB -B "$builds/linux/packages")
-cp "$builds/linux/packages/"*.deb "$dist/"
+cp "$builds/linux/packages/$QUORVALE_DEB" "$dist/"
 
 echo "== Windows: Release cross-build (MinGW-w64), then the ZIP"
 # MinGW's linker dates the exe's header with SOURCE_DATE_EPOCH.
-cmake --preset windows -B "$builds/windows" -DQUORVALE_TESTS=OFF -DQUORVALE_BENCHMARKS=OFF "$relative"
+cmake --preset release-windows -B "$builds/windows"
 cmake --build "$builds/windows" -j "$jobs"
 (cd -- "$builds/windows" && cpack -G ZIP -B "$builds/windows/packages")
-cp "$builds/windows/packages/"*.zip "$dist/"
+cp "$builds/windows/packages/$QUORVALE_WINDOWS_ZIP" "$dist/"
 
 echo "== Web: Release build (Emscripten) of the downloadable page, then the ZIP"
-# As scripts/web.sh runs emcc: Debian's JavaScript parser, the system's Python.
-export NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
-download=$builds/web/download
-emcmake cmake -S . -B "$builds/web" -DCMAKE_BUILD_TYPE=Release -DQUORVALE_TESTS=OFF -DQUORVALE_BENCHMARKS=OFF "$relative" \
-  -DQUORVALE_WEB_PAGE_DIR="$builds/web/page" -DQUORVALE_WEB_DOWNLOAD_DIR="$download"
+cmake --preset release-web -B "$builds/web"
 cmake --build "$builds/web" -j "$jobs"
+download=$builds/web/download
 if [ ! -f "$download/index.html" ]; then
   echo "The web build made no downloadable page (no $download/index.html)." >&2
   exit 1
@@ -110,11 +108,11 @@ cp -R "$download/." "$staged/"
 cp packaging/web/HOWTOPLAY.txt "$staged/HOWTOPLAY.txt"
 cp LICENSE "$staged/LICENSE.txt"
 rm -f "$staged/setup.txt"
-python3 scripts/zip_folder.py "$staged" "$dist/Quorvale-$version-web.zip" "$SOURCE_DATE_EPOCH"
+python3 scripts/zip_folder.py "$staged" "$dist/$QUORVALE_WEB_ZIP" "$SOURCE_DATE_EPOCH"
 
 echo "== Checksums and build information"
-(cd -- "$dist" && sha256sum -- quorvale_*.deb Quorvale-*-windows-*.zip Quorvale-*-web.zip >SHA256SUMS)
-bash scripts/build_info.sh "$dist"
+(cd -- "$dist" && sha256sum -- "$QUORVALE_DEB" "$QUORVALE_WINDOWS_ZIP" "$QUORVALE_WEB_ZIP" >SHA256SUMS)
+bash scripts/build_info.sh "$dist" "$builds/linux/release-facts.sh"
 
 echo "== Releases in $dist:"
-(cd -- "$dist" && ls -l -- *.deb *.zip && cat SHA256SUMS)
+(cd -- "$dist" && ls -l -- "$QUORVALE_DEB" "$QUORVALE_WINDOWS_ZIP" "$QUORVALE_WEB_ZIP" && cat SHA256SUMS)

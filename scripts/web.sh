@@ -33,15 +33,20 @@ port=${QUORVALE_WEB_PORT:-8000}
 mkdir -p -- "$page" "$build"
 page=$(cd -- "$page" && pwd)
 
-# The web preset holds the build (toolchain, Release, no benchmarks) and the environment Debian's emcc
-# needs for its configure; the build below needs the same environment. The first build also compiles
-# Emscripten's system libraries into its cache.
-export NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
+# The web preset holds the build (its toolchain, cmake/emscripten.cmake, with the environment Debian's
+# emcc needs; Release, no benchmarks). The first build also compiles Emscripten's system libraries into
+# its cache.
 log=$build/web-build.log
 # Configured every time (quick when nothing changed), so a changed option or an interrupted first
 # configure never sticks.
 [ -f "$build/CMakeCache.txt" ] || echo "Building the web page in $page (the first time takes a minute)..."
-if ! (cd -- "$root" && cmake --preset web -B "$build" -DQUORVALE_WEB_PAGE_DIR="$page") >"$log" 2>&1; then
+# A tree first configured with another toolchain file (Debian's own) keeps including it, without the
+# environment: it is configured afresh.
+fresh=()
+if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_TOOLCHAIN_FILE:[A-Z]*=.*/cmake/emscripten\.cmake$' "$build/CMakeCache.txt"; then
+  fresh=(--fresh)
+fi
+if ! (cd -- "$root" && cmake --preset web "${fresh[@]}" -B "$build" -DQUORVALE_WEB_PAGE_DIR="$page") >"$log" 2>&1; then
   cat "$log" >&2
   quorvale_build_failed
 fi

@@ -36,21 +36,18 @@ string(REGEX REPLACE "\n\n" "\n.\n" license_text "${license_text}")
 string(REGEX REPLACE "\n" "\n " license_text "${license_text}")
 configure_file(linux/copyright.in ${staged}/copyright @ONLY)
 
-# The Debian changelog must describe this version.
-file(STRINGS linux/changelog changelog_head LIMIT_COUNT 1)
-if(NOT changelog_head MATCHES "^quorvale \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR "packaging/linux/changelog starts with '${changelog_head}', not version ${PROJECT_VERSION}")
-endif()
-
-# Debian wants the man page and the changelog compressed, without a time stamp.
+# Debian wants the man page and the changelog compressed, without a time stamp. Compressed while
+# configuring, as the man page is written: a build step's output cannot sit under a folder whose name
+# holds '#', and these change only with files that make CMake configure again.
 find_program(QUORVALE_GZIP gzip REQUIRED)
-add_custom_command(OUTPUT ${staged}/quorvale.6.gz
-  COMMAND ${QUORVALE_GZIP} -9nc ${staged}/quorvale.6 > ${staged}/quorvale.6.gz
-  DEPENDS ${staged}/quorvale.6 VERBATIM)
-add_custom_command(OUTPUT ${staged}/changelog.gz
-  COMMAND ${QUORVALE_GZIP} -9nc ${CMAKE_CURRENT_SOURCE_DIR}/linux/changelog > ${staged}/changelog.gz
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/linux/changelog VERBATIM)
-add_custom_target(quorvale_package_files ALL DEPENDS ${staged}/quorvale.6.gz ${staged}/changelog.gz)
+foreach(pair "${staged}/quorvale.6;quorvale.6.gz" "${CMAKE_CURRENT_SOURCE_DIR}/linux/changelog;changelog.gz")
+  list(GET pair 0 plain)
+  list(GET pair 1 packed)
+  execute_process(COMMAND ${QUORVALE_GZIP} -9nc ${plain} OUTPUT_FILE ${staged}/${packed} RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "gzip could not compress ${plain}: ${failed}")
+  endif()
+endforeach()
 
 install(PROGRAMS ${staged}/quorvale DESTINATION ${QUORVALE_INSTALL_BINDIR})
 install(TARGETS quorvale RUNTIME DESTINATION ${QUORVALE_INSTALL_GAMEDIR})
@@ -69,7 +66,8 @@ install(FILES ${staged}/copyright ${staged}/changelog.gz DESTINATION ${QUORVALE_
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvale)
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_FILE_NAME ${QUORVALE_DEB})
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${QUORVALE_DEB_ARCHITECTURE})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUORVALE_DEVELOPERS} <quorvale@users.noreply.github.com>")

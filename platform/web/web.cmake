@@ -110,18 +110,19 @@ function(quorvale_web_page target folder program_files)
   foreach(icon IN LISTS QUORVALE_WEB_ICONS)
     configure_file(${PROJECT_SOURCE_DIR}/packaging/icons/${icon} ${folder}/${icon} COPYONLY)
   endforeach()
-  # The worker names every file the page is made of, the program's included, so it is written after them.
-  # (The program's files come with the target, which the worker depends on.)
+  # The worker names every file the page is made of, the program's included, so it is written after the
+  # program is linked, and the page's other files relink it when they change. (Not a step with an
+  # output of its own: CMake allows none under a folder whose name holds '#'.)
   set(page_files index.html page.js page.css manifest.webmanifest ${QUORVALE_WEB_ICONS})
   set(files ${page_files} quorvale.js ${program_files})
   list(TRANSFORM page_files PREPEND ${folder}/ OUTPUT_VARIABLE inputs)
-  add_custom_command(OUTPUT ${folder}/service-worker.js
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${inputs} ${CMAKE_CURRENT_SOURCE_DIR}/web/service-worker.js
+    ${CMAKE_CURRENT_SOURCE_DIR}/web/web_worker.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DQUORVALE_WEB_FOLDER=${folder} "-DQUORVALE_WEB_FILES=${files}"
             -DQUORVALE_WEB_TEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/web/service-worker.js
             -P ${CMAKE_CURRENT_SOURCE_DIR}/web/web_worker.cmake
-    DEPENDS ${target} ${inputs} web/service-worker.js web/web_worker.cmake
     COMMENT "Writing the service worker of ${folder}" VERBATIM)
-  add_custom_target(${target}_worker ALL DEPENDS ${folder}/service-worker.js)
 endfunction()
 
 quorvale_web_page(quorvale ${QUORVALE_WEB_PAGE_DIR} quorvale.wasm)

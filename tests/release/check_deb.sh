@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Makes the Debian package from a Linux build with cpack and checks it: lintian finds no error (its
 # warnings are shown), the exact file list, the control fields, permissions, stripped programs, the
-# copyright and changelog. Usage: check_deb.sh BUILD_DIR CPACK SOURCE_DIR VERSION APP_ID
+# copyright and changelog, against the version and name the tree's configure wrote.
+# Usage: check_deb.sh BUILD_DIR CPACK SOURCE_DIR APP_ID
 set -uo pipefail
-build=${1:?usage: check_deb.sh BUILD_DIR CPACK SOURCE_DIR VERSION APP_ID}
+build=${1:?usage: check_deb.sh BUILD_DIR CPACK SOURCE_DIR APP_ID}
 cpack=${2:?}
 source_dir=${3:?}
-version=${4:?}
-app_id=${5:?}
+app_id=${4:?}
 # shellcheck source=tests/release/checks.sh
 source "$(dirname -- "${BASH_SOURCE[0]}")/checks.sh"
 check_begin deb
+checks_facts "$build"
+version=$QUORVALE_VERSION
 
-deb=$(checks_cpack DEB "$build" "quorvale_${version}_$(dpkg --print-architecture).deb") || exit 1
+deb=$(checks_cpack DEB "$build" "$QUORVALE_DEB") || exit 1
 echo "      $(basename "$deb"), $(stat -c %s "$deb") bytes"
 
 # Lintian: errors fail the test; warnings and infos are listed for the reader.

@@ -2,23 +2,25 @@
 # Checks the folder scripts/release.sh made: SHA256SUMS over exactly the three artefacts, build-info.txt,
 # every date inside them SOURCE_DATE_EPOCH, the web ZIP's layout, the hardening of the Linux game (with
 # its compile commands) and of the Windows exe, the metainfo's pedantic validation, and that no folder
-# of the build machine is written into any file.
-# Usage: check_dist.sh DIST_DIR RELEASE_BUILDS SOURCE_DIR VERSION   (RELEASE_BUILDS: the package/ of its build root)
+# of the build machine is written into any file. The artefacts' names are those the configure of
+# BUILD_DIR (a tree of the same sources) wrote.
+# Usage: check_dist.sh DIST_DIR RELEASE_BUILDS SOURCE_DIR BUILD_DIR   (RELEASE_BUILDS: the package/ of its build root)
 set -uo pipefail
 # A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
 unset CDPATH
-dist=${1:?usage: check_dist.sh DIST_DIR RELEASE_BUILDS SOURCE_DIR VERSION}
+dist=${1:?usage: check_dist.sh DIST_DIR RELEASE_BUILDS SOURCE_DIR BUILD_DIR}
 builds=${2:?}
 source_dir=${3:?}
-version=${4:?}
+facts_tree=${4:?}
 objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump}
 # shellcheck source=tests/release/checks.sh
 source "$(dirname -- "${BASH_SOURCE[0]}")/checks.sh"
 check_begin dist
+checks_facts "$facts_tree"
 
-deb=quorvale_${version}_$(dpkg --print-architecture).deb
-windows=Quorvale-$version-windows-x64.zip
-web=Quorvale-$version-web.zip
+deb=$QUORVALE_DEB
+windows=$QUORVALE_WINDOWS_ZIP
+web=$QUORVALE_WEB_ZIP
 for file in "$deb" "$windows" "$web" SHA256SUMS build-info.txt; do
   if [ ! -f "$dist/$file" ]; then
     echo "FAIL: no $file in $dist (run scripts/release.sh)"
@@ -54,8 +56,9 @@ done
 for program in c++ x86_64-w64-mingw32-g++-posix em++; do
   grep -q -- "^ $program: /.*: .*[0-9]" "$dist/build-info.txt" || lacks="$lacks $program's version"
 done
+grep -qx "Source: quorvale $QUORVALE_VERSION" "$dist/build-info.txt" || lacks="$lacks the source's version $QUORVALE_VERSION"
 if [ -n "$epoch" ] && [ -z "$lacks" ] && grep -q '^Source-Commit: ' "$dist/build-info.txt"; then
-  pass "build-info.txt: SOURCE_DATE_EPOCH $epoch, the commit, the tools' package versions (${compilers[*]})"
+  pass "build-info.txt: quorvale $QUORVALE_VERSION, SOURCE_DATE_EPOCH $epoch, the commit, the tools' package versions (${compilers[*]})"
 else
   fail "build-info.txt lacks the epoch ('$epoch'), the commit or the versions of:$lacks"
   epoch=${epoch:-0}
@@ -154,7 +157,7 @@ fi
 
 # --- The Windows exe: ASLR with high-entropy addresses, DEP, its time stamp, system DLLs only
 python3 -m zipfile -e "$dist/$windows" "$tmp/windows"
-exe=$tmp/windows/Quorvale-$version-windows-x64/quorvale.exe
+exe=$tmp/windows/$QUORVALE_WINDOWS_TOP/quorvale.exe
 characteristics=$("$objdump" -p "$exe" | sed -n '/^DllCharacteristics/,/^SizeOfStackReserve/p')
 printf '%s\n' "$characteristics" >"$tmp/characteristics.txt"
 missing=$(checks_missing "$tmp/characteristics.txt" DYNAMIC_BASE NX_COMPAT HIGH_ENTROPY_VA)

@@ -2,24 +2,26 @@
 # Makes the Windows ZIP from the cross build with cpack and checks what a player downloads: one folder
 # holding quorvale.exe, the default setup.txt and HOWTOPLAY.txt; the exe stripped, with its icon
 # (16, 32, 48, 256), version information and manifest read back from the file, importing only system
-# DLLs. With "play", the exe from the ZIP is then played under Wine by the Wine test's frame scenario.
-# Usage: check_windows_zip.sh WINDOWS_BUILD CPACK SOURCE_DIR VERSION [play]
+# DLLs; the names and the version are those the tree's configure wrote. With "play", the exe from the
+# ZIP is then played under Wine by the Wine test's frame scenario.
+# Usage: check_windows_zip.sh WINDOWS_BUILD CPACK SOURCE_DIR [play]
 # (the frame scenario also needs the Wine test's programs in QUORVALE_WORLD_EXE and the rest)
 set -uo pipefail
 # A caller's CDPATH would send a relative cd elsewhere and make it print the folder.
 unset CDPATH
-build=${1:?usage: check_windows_zip.sh WINDOWS_BUILD CPACK SOURCE_DIR VERSION [play]}
+build=${1:?usage: check_windows_zip.sh WINDOWS_BUILD CPACK SOURCE_DIR [play]}
 cpack=${2:?}
 source_dir=${3:?}
-version=${4:?}
-mode=${5:-check}
+mode=${4:-check}
 objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump}
 # shellcheck source=tests/release/checks.sh
 source "$(dirname -- "${BASH_SOURCE[0]}")/checks.sh"
 check_begin zip
+checks_facts "$build"
+version=$QUORVALE_VERSION
 
-top=Quorvale-$version-windows-x64
-archive=$(checks_cpack ZIP "$build" "$top.zip") || exit 1
+top=$QUORVALE_WINDOWS_TOP
+archive=$(checks_cpack ZIP "$build" "$QUORVALE_WINDOWS_ZIP") || exit 1
 mkdir "$tmp/unpacked"
 (cd -- "$tmp/unpacked" && cmake -E tar xf "$archive")
 exe=$tmp/unpacked/$top/quorvale.exe

@@ -1,11 +1,22 @@
 # The steps the release checks share (check_deb.sh, check_windows_zip.sh, check_dist.sh,
-# check_metadata.sh), sourced by each on top of the tests' pass-and-fail vocabulary
-# (tests/support/check.sh): making a package with cpack, the Windows program's imports, and the
-# build machine's paths and names that no artefact may hold.
+# check_metadata.sh, version_bump.sh), sourced by each on top of the tests' pass-and-fail vocabulary
+# (tests/support/check.sh): the release's facts of a build tree, making a package with cpack, the
+# Windows program's imports, and the build machine's paths and names that no artefact may hold.
 # shellcheck shell=bash disable=SC2034,SC2154
 
 # shellcheck source=tests/support/check.sh
 source "$(dirname -- "${BASH_SOURCE[0]}")/../support/check.sh"
+
+# checks_facts BUILD_DIR: reads the release's version, date and artefacts' names that the configure of
+# BUILD_DIR wrote (QUORVALE_VERSION, QUORVALE_DEB...); the script ends where there are none.
+checks_facts() {
+  if [ ! -f "$1/release-facts.sh" ]; then
+    echo "FAIL: no $1/release-facts.sh (configure that tree first)" >&2
+    exit 1
+  fi
+  # shellcheck source=/dev/null
+  source "$1/release-facts.sh"
+}
 
 # checks_cpack GENERATOR BUILD_DIR FILE: makes the packages of BUILD_DIR with the script's $cpack into
 # $tmp/out and prints the path of FILE among them; the script ends, with cpack's log, where there is none.

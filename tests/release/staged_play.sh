@@ -2,7 +2,8 @@
 # Installs a Linux build into a staging folder (DESTDIR) and plays it through its launcher, as the
 # desktop entry starts it, with a temporary HOME on its own Xvfb server: the player's folder and
 # setup.txt appear, the window's WM_CLASS is the entry's StartupWMClass, Escape exits with 0, an
-# edited setup.txt is kept and played; and the launcher's bad uses each get one line and a failure.
+# edited setup.txt is kept and played, a folder the player may not write in is played when it holds a
+# setup.txt; and the launcher's bad uses each get one line and a failure.
 # Its one scenario is declared with its budget as tests/linux/desktop_test.sh declares its own.
 # Usage: staged_play.sh play BUILD_DIR PROBE SOURCE_DIR APP_ID | staged_play.sh list [--describe]
 set -uo pipefail
@@ -88,12 +89,14 @@ scenario_play() {
 
   desktop_start_x $SCREEN_W $SCREEN_H
 
-  # play SHOT COLOUR NAME: starts the launcher as the desktop entry does, checks the window's class and
-  # that the first frame's player shows COLOUR (a name from engine/palette.h; screenshot SHOT.ppm), then
-  # quits with Escape and expects exit code 0. The game's output goes to SHOT.log.
+  # play SHOT COLOUR NAME [COMMAND...]: starts the launcher as the desktop entry does (or COMMAND),
+  # checks the window's class and that the first frame's player shows COLOUR (a name from
+  # engine/palette.h; screenshot SHOT.ppm), then quits with Escape and expects exit code 0. The game's
+  # output goes to SHOT.log.
   play() {
-    local shot=$1 colour=$2 name=$3 window got game_pid
-    (cd -- "$tmp" && exec "$launcher") >"$tmp/$shot.log" 2>&1 &
+    local shot=$1 colour=$2 name=$3 window got game_pid command=("${@:4}")
+    [ ${#command[@]} -gt 0 ] || command=("$launcher")
+    (cd -- "$tmp" && exec "${command[@]}") >"$tmp/$shot.log" 2>&1 &
     game_pid=$!
     desktop_track "$game_pid"
     desktop_log "$tmp/$shot.log"
@@ -120,6 +123,24 @@ scenario_play() {
   play edited_start PLAYER_RED "second start, edited setup.txt"
   cmp -s "$folder/setup.txt" "$tmp/edited.txt" || desktop_fail "the second start changed the edited setup.txt"
   pass "the edited setup.txt was played and kept"
+
+  # A folder that holds its setup.txt is played without being written in, one the player may not write
+  # in included (as nobody when run as root, since root may write anywhere).
+  kept=$tmp/kept
+  mkdir "$kept"
+  printf '1\n1\n3\n0\n10\n' >"$kept/setup.txt"
+  chmod 0644 "$kept/setup.txt"
+  as=()
+  if [ "$(id -u)" -eq 0 ]; then
+    as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  else
+    chmod 0555 "$kept"
+  fi
+  ! "${as[@]}" test -w "$kept" || desktop_fail "the player may write in $kept"
+  play kept_start PLAYER_RED "a folder the player may not write in, holding setup.txt" "${as[@]}" "$launcher" "$kept"
+  [ "$(ls -A "$kept")" = setup.txt ] || desktop_fail "the unwritable folder now holds $(ls -A "$kept")"
+  chmod 0755 "$kept"
+  pass "a folder the player may not write in, holding setup.txt, was played and left as it was"
 }
 
 desktop_main release-staged "$probe" "$scenario" "$build"

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "replay_binary_path.h"
 
 namespace fs = std::filesystem;
 

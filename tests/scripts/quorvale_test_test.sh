@@ -20,7 +20,7 @@ project() {
     echo 'cmake_minimum_required(VERSION 3.25)'
     echo 'project(quorvale_test_test NONE)'
     echo 'enable_testing()'
-    echo "include($source_dir/tests/support/quorvale_test.cmake)"
+    echo "include(\"$source_dir/tests/support/quorvale_test.cmake\")"
     printf '%s\n' "$@"
   } >"$tmp/project/CMakeLists.txt"
 }

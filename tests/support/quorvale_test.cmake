@@ -88,7 +88,9 @@ function(quorvale_test name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gtest_main)
     quorvale_warnings(${name})
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES ${properties})
+    # Listed when ctest starts rather than after the build, whose step would leave a file CMake allows
+    # no build step to leave under a folder whose name holds '#'.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30 PROPERTIES ${properties})
   else()
     if(arg_LIBRARIES)
       message(FATAL_ERROR "quorvale_test(${name}): LIBRARIES is for SOURCES tests")

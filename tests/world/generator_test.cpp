@@ -12,6 +12,7 @@
 
 #include "testbed/temp_folder.h"
 #include "world/world.h"
+#include "world_tool_path.h"
 
 namespace {
 

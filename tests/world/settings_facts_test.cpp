@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "source_dir_path.h"
 #include "world/settings.h"
 
 namespace {
