@@ -1,4 +1,5 @@
-// The browser tests of speed: the game's pace, and the GL layer's frame times (a benchmark).
+// The browser tests of speed: the game's pace, its pictures at a fast display's every refresh, and the GL
+// layer's frame times (a benchmark).
 // Usage: node web_bench_test.mjs SCENARIO | list [--describe]: each scenario is declared with its
 // budget and what it shows on the line above its function.
 // The environment (set by tests/web/CMakeLists.txt) names the built page, the probe page, the world
