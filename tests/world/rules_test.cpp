@@ -48,17 +48,21 @@ protected:
 // The page's "you cannot move" for a step longer than the grid: true exactly where one of the four
 // keys moves the player one frame on a grid of floor (0, a step that stays, moves nobody).
 TEST_F(Rules, SomeStepStaysOnGridWhereAKeyMoves) {
+  // Each of the four directions alone stays on a grid one cell wide or high, with the player at one end.
   const struct {
-    int size;
+    int xSize, ySize;
     double x, y;
     int speed;
-  } cases[] = {{10, 0, 0, 10},      {10, 0, 0, 1899},    {10, 0, 0, 1900},     {10, 0, 0, 1901},
-               {10, 0, 0, 100000},  {10, 0, 0, -1901},   {1, 0, 0, 99},        {1, 0, 0, 100},
-               {1, 0, 0, -100},     {10, 0.9, 0.9, 999}, {10, 0.9, 0.9, 1000}, {10, 0.9, 0.9, 1001},
-               {10, 0, 0, INT_MAX}, {10, 0, 0, INT_MIN}};
+  } cases[] = {{10, 10, 0, 0, 10},      {10, 10, 0, 0, 1899},     {10, 10, 0, 0, 1900},
+               {10, 10, 0, 0, 1901},    {10, 10, 0, 0, 100000},   {10, 10, 0, 0, -1901},
+               {1, 1, 0, 0, 99},        {1, 1, 0, 0, 100},        {1, 1, 0, 0, -100},
+               {10, 10, 0.9, 0.9, 999}, {10, 10, 0.9, 0.9, 1000}, {10, 1, 0, 0, 100},
+               {10, 1, 1.8, 0, 100},    {1, 10, 0, 0, 100},       {1, 10, 0, 1.8, 100},
+               {10, 10, 0, 0, INT_MAX}, {10, 10, 0, 0, INT_MIN}};
   for (const auto &c : cases) {
     SetUp();
-    X_SIZE = Y_SIZE = c.size;
+    X_SIZE = c.xSize;
+    Y_SIZE = c.ySize;
     PCSpeed = c.speed;
     bool moved = false;
     for (int key : {D, A, W, S}) {
@@ -67,8 +71,8 @@ TEST_F(Rules, SomeStepStaysOnGridWhereAKeyMoves) {
       moved = moved || PlayerX() != c.x || PlayerY() != c.y;
     }
     PlacePlayer(c.x, c.y);
-    EXPECT_EQ(SomeStepStaysOnGrid(), moved)
-        << "speed " << c.speed << " on " << c.size << " cells from " << c.x;
+    EXPECT_EQ(SomeStepStaysOnGrid(), moved) << "speed " << c.speed << " on " << c.xSize << " x " << c.ySize
+                                            << " cells from " << c.x << ", " << c.y;
   }
   PCSpeed = 0;
   EXPECT_TRUE(SomeStepStaysOnGrid());
