@@ -68,7 +68,7 @@ inline constexpr SettingFacts SETTINGS[SETTING_COUNT] = {
     // where it starts, as 0 does
     {"PCSpeed", "Speed", 10, RANGE_NONE, 0, 0, &PCSpeed, nullptr, "negative values reverse the movement keys",
      "0 leaves you unable to move", "The speed is {value}, so you cannot move.",
-     [] { return !SomeStepStaysOnGrid(); }},
+     [] { return PCSpeed == 0 || !SomeStepStaysOnGrid(); }},
 };
 
 // The value the setting's variable holds now.
