@@ -12,6 +12,8 @@ root=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/scripts/packages.sh"
 # The packages are listed in one order on every machine.
 export LC_ALL=C.UTF-8
+# Debian's terser finds its libraries there, as the web build has it.
+export NODE_PATH=/usr/share/nodejs
 version=$(sed -n 's/^project(Quorvale VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")
 
 commit="(not a git checkout)"
@@ -38,13 +40,13 @@ node=${node#\[\'}
 node=${node%%\'*}
 programs=(c++ cc ld as x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-ld
   x86_64-w64-mingw32-windres em++ "$clang" "$wasm_ld" "$(emscripten_tool BINARYEN_ROOT)/bin/wasm-opt"
-  "$node" cmake cpack make dpkg-deb dpkg-shlibdeps strip file gzip python3)
+  "$node" terser cmake cpack make dpkg-deb dpkg-shlibdeps strip file gzip python3)
 libraries=("$(c++ -print-file-name=libstdc++.so)" "$(cc -print-file-name=libc.so)"
   "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++.a)"
   "$(x86_64-w64-mingw32-gcc-posix -print-file-name=libwinpthread.a)"
   "$(realpath "$(ldd "$(command -v cpack)" | awk '$1 ~ /^libarchive\.so/ { print $3 }')")")
 packages=(build-essential binutils libc6-dev gcc-mingw-w64-base mingw-w64-common mingw-w64-x86-64-dev
-  emscripten binaryen nodejs node-acorn libsdl2-dev libsdl2-2.0-0 libgl-dev libgl1 libopengl-dev libopengl0
+  emscripten binaryen nodejs node-acorn node-terser libsdl2-dev libsdl2-2.0-0 libgl-dev libgl1 libopengl-dev libopengl0
   libegl-dev libpng-dev dpkg dpkg-dev cmake cmake-data make file gzip python3 zlib1g coreutils)
 paths=()
 commands=()

@@ -113,8 +113,8 @@ QUORVALE_GAME_PACKAGES=("${QUORVALE_BUILD_TOOLS[@]}" build-essential pkg-config 
 QUORVALE_DEV_PACKAGES=("${QUORVALE_GAME_PACKAGES[@]}" libgtest-dev libbenchmark-dev libx11-dev libxfixes-dev)
 
 # What building and serving the browser game needs: Emscripten (with the JavaScript parser its emcc
-# runs under node) and Python for emcc itself; node serves the page.
-QUORVALE_WEB_PACKAGES=("${QUORVALE_BUILD_TOOLS[@]}" emscripten node-acorn python3 nodejs)
+# runs under node) and Python for emcc itself; terser minifies page.js; node serves the page.
+QUORVALE_WEB_PACKAGES=("${QUORVALE_BUILD_TOOLS[@]}" emscripten node-acorn python3 nodejs terser)
 
 # What scripts/release.sh needs on top of the game's and the web's packages: the Windows cross
 # toolchain, and `file`, with which CPack's Debian generator finds the programs to hand to dpkg-shlibdeps.
