@@ -41,8 +41,9 @@ set(QUORVALE_WEB_ICONS quorvale-32.png quorvale-180.png quorvale-192.png quorval
 # The form's fields and page.js's table are the settings table as the program holds it, printed by the
 # world tool built here (quorvale-world facts, under node), and page.js is minified; both pages get the
 # same index.html and page.js. The templates are filled here with what configure knows, the facts left
-# for web_page_files.cmake, run by a target at every build that rewrites only what changed, so that no
-# output path (which may hold a "#") is a rule's name.
+# for web_page_files.cmake, which runs after each page's link (relinked when a template, the script or
+# the world tool changes): a step with no output file of its own, since CMake takes no rule for a path
+# holding a "#", which the checkout's may.
 find_program(QUORVALE_NODE node REQUIRED)
 find_program(QUORVALE_TERSER terser REQUIRED)
 set(scratch ${CMAKE_CURRENT_BINARY_DIR}/web_page_files)
@@ -50,14 +51,6 @@ set(QUORVALE_WEB_FIELDS @QUORVALE_WEB_FIELDS@)
 set(QUORVALE_WEB_SETTINGS @QUORVALE_WEB_SETTINGS@)
 configure_file(web/index.html ${scratch}/index.html.in @ONLY)
 configure_file(web/page.js ${scratch}/page.js.in @ONLY)
-add_custom_target(quorvale_web_page_files ALL
-  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
-          ${CMAKE_COMMAND} -DQUORVALE_NODE=${QUORVALE_NODE} -DQUORVALE_TERSER=${QUORVALE_TERSER}
-          -DQUORVALE_WORLD=$<TARGET_FILE:quorvale-world> -DQUORVALE_WEB_SCRATCH=${scratch}
-          "-DQUORVALE_WEB_FOLDERS=${QUORVALE_WEB_PAGE_DIR};${QUORVALE_WEB_DOWNLOAD_DIR}"
-          -P ${CMAKE_CURRENT_SOURCE_DIR}/web/web_page_files.cmake
-  COMMENT "Writing the web pages' index.html and page.js" VERBATIM)
-add_dependencies(quorvale_web_page_files quorvale-world)
 
 # The smallest program that keeps every feature: optimised for size, the small allocator, no errno
 # strings, no setjmp, the browser's own text decoder and no file system (the settings come as text).
@@ -78,14 +71,23 @@ function(quorvale_web_page target folder program_files)
     -sMODULARIZE=1 -sEXPORT_NAME=QuorvaleGame -sDYNAMIC_EXECUTION=0
     -sENVIRONMENT=web ${ARGN})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME quorvale RUNTIME_OUTPUT_DIRECTORY ${folder})
+  add_dependencies(${target} quorvale-world)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${scratch}/index.html.in ${scratch}/page.js.in
+    ${CMAKE_CURRENT_SOURCE_DIR}/web/web_page_files.cmake ${CMAKE_BINARY_DIR}/tools/quorvale-world.js)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+            ${CMAKE_COMMAND} -DQUORVALE_NODE=${QUORVALE_NODE} -DQUORVALE_TERSER=${QUORVALE_TERSER}
+            -DQUORVALE_WORLD=$<TARGET_FILE:quorvale-world> -DQUORVALE_WEB_SCRATCH=${scratch}
+            -DQUORVALE_WEB_WORK=${scratch}/${target} -DQUORVALE_WEB_FOLDER=${folder}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/web/web_page_files.cmake
+    COMMENT "Writing index.html and page.js of ${folder}" VERBATIM)
   configure_file(web/page.css ${folder}/page.css COPYONLY)
   configure_file(web/manifest.webmanifest ${folder}/manifest.webmanifest @ONLY)
   foreach(icon IN LISTS QUORVALE_WEB_ICONS)
     configure_file(${PROJECT_SOURCE_DIR}/packaging/icons/${icon} ${folder}/${icon} COPYONLY)
   endforeach()
   # The worker names every file the page is made of, the program's included, so it is written after them.
-  # (The program's files come with the target, and index.html and page.js with quorvale_web_page_files,
-  # which the worker depends on.)
+  # (The program's files, index.html and page.js come with the target, which the worker depends on.)
   set(page_files index.html page.js page.css manifest.webmanifest ${QUORVALE_WEB_ICONS})
   set(files ${page_files} quorvale.js ${program_files})
   list(TRANSFORM page_files PREPEND ${folder}/ OUTPUT_VARIABLE inputs)
@@ -93,10 +95,9 @@ function(quorvale_web_page target folder program_files)
     COMMAND ${CMAKE_COMMAND} -DQUORVALE_WEB_FOLDER=${folder} "-DQUORVALE_WEB_FILES=${files}"
             -DQUORVALE_WEB_TEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/web/service-worker.js
             -P ${CMAKE_CURRENT_SOURCE_DIR}/web/web_worker.cmake
-    DEPENDS ${target} quorvale_web_page_files ${inputs} web/service-worker.js web/web_worker.cmake
+    DEPENDS ${target} ${inputs} web/service-worker.js web/web_worker.cmake
     COMMENT "Writing the service worker of ${folder}" VERBATIM)
   add_custom_target(${target}_worker ALL DEPENDS ${folder}/service-worker.js)
-  add_dependencies(${target}_worker quorvale_web_page_files)
 endfunction()
 
 quorvale_web_page(quorvale ${QUORVALE_WEB_PAGE_DIR} quorvale.wasm)

@@ -1,12 +1,12 @@
-# Writes the web pages' index.html and page.js (cmake -P, at every build): the settings table as the
-# program holds it, printed by the world tool under node, becomes the form's fields in index.html and
-# the table in page.js, which terser then minifies. Each folder's files are rewritten only when they
-# change, so that an unchanged page is not rebuilt.
+# Writes a web page's index.html and page.js (cmake -P, after the page's program is linked): the
+# settings table as the program holds it, printed by the world tool under node, becomes the form's
+# fields in index.html and the table in page.js, which terser then minifies. The page's files are
+# rewritten only when they change.
 # -DQUORVALE_NODE=node -DQUORVALE_TERSER=terser -DQUORVALE_WORLD=quorvale-world.js
 # -DQUORVALE_WEB_SCRATCH=the folder of the configured index.html.in and page.js.in
-# -DQUORVALE_WEB_FOLDERS="page folder;download folder"
+# -DQUORVALE_WEB_WORK=a folder of this page's own for the steps -DQUORVALE_WEB_FOLDER=the page's folder
 cmake_minimum_required(VERSION 3.25)
-foreach(name QUORVALE_NODE QUORVALE_TERSER QUORVALE_WORLD QUORVALE_WEB_SCRATCH QUORVALE_WEB_FOLDERS)
+foreach(name QUORVALE_NODE QUORVALE_TERSER QUORVALE_WORLD QUORVALE_WEB_SCRATCH QUORVALE_WEB_WORK QUORVALE_WEB_FOLDER)
   if(NOT DEFINED ${name})
     message(FATAL_ERROR "web_page_files.cmake: ${name} is not set")
   endif()
@@ -51,14 +51,13 @@ foreach(i RANGE ${last})
 endforeach()
 list(JOIN fields "\n" QUORVALE_WEB_FIELDS)
 
-configure_file(${QUORVALE_WEB_SCRATCH}/index.html.in ${QUORVALE_WEB_SCRATCH}/index.html @ONLY)
-configure_file(${QUORVALE_WEB_SCRATCH}/page.js.in ${QUORVALE_WEB_SCRATCH}/page.full.js @ONLY)
-execute_process(COMMAND ${QUORVALE_TERSER} ${QUORVALE_WEB_SCRATCH}/page.full.js --compress --mangle
-                        --output ${QUORVALE_WEB_SCRATCH}/page.min.js RESULT_VARIABLE result ERROR_VARIABLE error)
+set(work ${QUORVALE_WEB_WORK})
+configure_file(${QUORVALE_WEB_SCRATCH}/index.html.in ${work}/index.html @ONLY)
+configure_file(${QUORVALE_WEB_SCRATCH}/page.js.in ${work}/page.full.js @ONLY)
+execute_process(COMMAND ${QUORVALE_TERSER} ${work}/page.full.js --compress --mangle --output ${work}/page.min.js
+                RESULT_VARIABLE result ERROR_VARIABLE error)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "web_page_files.cmake: terser could not minify page.js: ${error}")
 endif()
-foreach(folder IN LISTS QUORVALE_WEB_FOLDERS)
-  file(COPY_FILE ${QUORVALE_WEB_SCRATCH}/index.html ${folder}/index.html ONLY_IF_DIFFERENT)
-  file(COPY_FILE ${QUORVALE_WEB_SCRATCH}/page.min.js ${folder}/page.js ONLY_IF_DIFFERENT)
-endforeach()
+file(COPY_FILE ${work}/index.html ${QUORVALE_WEB_FOLDER}/index.html ONLY_IF_DIFFERENT)
+file(COPY_FILE ${work}/page.min.js ${QUORVALE_WEB_FOLDER}/page.js ONLY_IF_DIFFERENT)
