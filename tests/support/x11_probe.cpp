@@ -1,7 +1,8 @@
 // The X11 helper of the desktop and Wine tests: window geometry, the pointer's cursor, the window
 // manager's close request, screenshots of the root window, and the checks run on them: a pixel
 // against a colour of the game's palette, a whole frame against the world a world printer gave, the
-// size of a patch and the sideways shift between two frames.
+// size of a patch and the sideways shift between two frames; and a part of a screenshot cut out (a
+// window smaller than the screen) to be judged as a frame of its own.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
@@ -374,6 +375,30 @@ int Frame(const char *shotPath, const char *worldPath, double camX, double camY)
   return wrong == 0 && playerShown && checked > 0 ? 0 : 1;
 }
 
+// Writes the part of screenshot SHOT at (X, Y), W by H pixels, as OUT: a window smaller than the screen
+// is then judged as a screen of its own (frame). Fails on a part that is not all inside the shot.
+int Crop(const char *shotPath, int x, int y, int width, int height, const char *outPath) {
+  ScreenImage image;
+  if (!LoadScreenPpm(shotPath, &image)) {
+    std::fprintf(stderr, "cannot read %s\n", shotPath);
+    return 2;
+  }
+  if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > image.width || y + height > image.height) {
+    std::fprintf(stderr, "%dx%d at (%d, %d) is not inside the %dx%d shot\n", width, height, x, y, image.width,
+                 image.height);
+    return 2;
+  }
+  std::FILE *out = std::fopen(outPath, "wb");
+  if (out == nullptr) {
+    std::fprintf(stderr, "cannot write %s\n", outPath);
+    return 2;
+  }
+  std::fprintf(out, "P6\n%d %d\n255\n", width, height);
+  for (int row = y; row < y + height; ++row)
+    std::fwrite(image.At(x, row), 3, static_cast<std::size_t>(width), out);
+  return std::fclose(out) == 0 ? 0 : 2;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -392,14 +417,20 @@ int main(int argc, char **argv) {
     return CheckColour(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
   if (command == "frame" && argc == 6)
     return Frame(argv[2], argv[3], std::atof(argv[4]), std::atof(argv[5]));
+  if (command == "crop" && argc == 8)
+    return Crop(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
+                argv[7]);
   if (command == "run" && argc == 5)
     return Run(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   if (command == "differ" && argc == 5)
     return Differ(argv[2], argv[3], std::atoi(argv[4]));
   if (command == "shift" && argc == 5)
     return Shift(argv[2], argv[3], std::atoi(argv[4]));
-  std::fprintf(stderr, "usage: x11_probe geometry WINDOW | cursor | close WINDOW | shot FILE.ppm | palette |"
-                       " colour FILE.ppm X Y NAME | frame FILE.ppm WORLD.txt CAMX CAMY | run FILE.ppm X Y |"
-                       " differ FIRST.ppm SECOND.ppm KEEP_OUT | shift BEFORE.ppm AFTER.ppm KEEP_OUT\n");
+  std::fprintf(
+      stderr,
+      "usage: x11_probe geometry WINDOW | cursor | close WINDOW | shot FILE.ppm | palette |"
+      " colour FILE.ppm X Y NAME | frame FILE.ppm WORLD.txt CAMX CAMY | crop FILE.ppm X Y W H OUT.ppm |"
+      " run FILE.ppm X Y |"
+      " differ FIRST.ppm SECOND.ppm KEEP_OUT | shift BEFORE.ppm AFTER.ppm KEEP_OUT\n");
   return 2;
 }
