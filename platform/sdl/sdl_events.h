@@ -5,6 +5,11 @@
 
 // True from the moment the window is minimised or hidden until it is shown again.
 extern bool windowHidden;
+// True from the moment the window loses the keyboard until it has it again: the pads steer nothing
+// and their Back ends nothing meanwhile (SDL drops most of their presses then, but not all, and none
+// where SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS is set), and what they hold on the return waits to be let
+// go, wherever it was pressed.
+extern bool padsAway;
 
 // Keys are recorded by Windows virtual-key code (auto-repeat simply sets the entry again), every
 // key is released when the window loses the keyboard, and Escape and closing the window ask to quit.

@@ -349,6 +349,7 @@ window_state() {
 wait_window_state() {
   local deadline=$((SECONDS + $(scaled "$3")))
   until [ "$(window_state "$1")" = "$2" ]; do
+    kill -0 "$desktop_game_pid" 2>/dev/null || desktop_fail "the game ended while its window was to become $1 $2"
     [ $SECONDS -lt $deadline ] || desktop_fail "the game's window was not $1 $2 within $(scaled "$3") s"
     sleep 0.2
   done
@@ -452,8 +453,9 @@ scenario_pads_away() {
 }
 
 # XInput comes from the game's own folder or the system's, never from the folder the game was started
-# from: with Wine's own xinput1_4 disabled, a stand-in there is not loaded (its log stays empty), and
-# one beside the game is (and its right, let go and pressed again, moves the world).
+# from: with Wine's own xinput1_4 disabled and gone from the system folder (as on Windows 7, which has
+# none), a stand-in there is not loaded (its log stays empty), and one beside the game is (and its
+# right moves the world).
 scenario_pads_folders() {
   desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
   prepare_prefix desktop
@@ -464,6 +466,8 @@ scenario_pads_folders() {
   mv "$started_in/quorvale.exe" "$game_dir/quorvale.exe"
   desktop_game_command=(wine "$game_dir/quorvale.exe")
   export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;xinput1_4=n"
+  # Wine's placeholder there would end the search for the name before the starting folder is reached.
+  rm -f "$WINEPREFIX/drive_c/windows/system32/xinput1_4.dll"
   set_pads "0 0 0 0"
   # The pads are read, and XInput loaded, before the first frame.
   open_game
