@@ -277,7 +277,8 @@
   // program gives each a slot of its own, and one beyond the last slot the first that frees); a pad
   // without the standard mapping has only its first two axes read. A pad gone since the last frame is
   // passed once as gone, so that what it held is let go. When the page loses the focus the program
-  // releases the pads' keys with the others, and a direction held through it waits until it is let go.
+  // releases the pads' keys with the others; until it is back the pads steer and end nothing, and what
+  // a pad holds then, held through or pressed meanwhile, Back included, waits until it is let go.
   function pollGamepads() {
     if (!game || !game._WebPad || !playing) return;
     var pads = [];

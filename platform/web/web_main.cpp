@@ -134,6 +134,41 @@ int PadSlot(int indexPlusOne) {
 // The settings text read, the page's up to its first SETTINGS_TEXT_CAP bytes.
 char givenSetup[SETTINGS_TEXT_CAP];
 
+// The page has lost the window's focus or is hidden: the pads steer nothing and their Back ends
+// nothing. A hidden page is not asked about its pads at all, so on the return whatever each pad
+// holds, pressed before or while away, waits to be let go (padReturning, until its next reading), and
+// a Back found held then is no press (padBackWaits, for the WebBack that the same reading brings).
+bool padsAway = false;
+bool padReturning[SHELL_PAD_COUNT];
+bool padBackWaits = false;
+
+EM_BOOL OnWindowBlur(int, const EmscriptenFocusEvent *, void *) {
+  ShellReleaseAllKeys();
+  padsAway = true;
+  return EM_FALSE;
+}
+
+void PadsBack() {
+  padsAway = false;
+  for (bool &returning : padReturning)
+    returning = true;
+}
+
+EM_BOOL OnWindowFocus(int, const EmscriptenFocusEvent *, void *) {
+  PadsBack();
+  return EM_FALSE;
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent *event, void *) {
+  if (event->hidden) {
+    ShellReleaseAllKeys();
+    padsAway = true;
+  } else {
+    PadsBack();
+  }
+  return EM_FALSE;
+}
+
 } // namespace
 
 // The browser's setup.txt, read when EngineStart asks for the settings: the text the page gives
@@ -182,6 +217,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebPad(int pad, int connected, int dpad, do
                                             double stickDown) {
   if (pad < 0 || pad == INT_MAX)
     return;
+  padBackWaits = padsAway;
   int slot = PadSlot(pad + 1);
   if (!connected) {
     if (slot >= 0) {
@@ -196,12 +232,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebPad(int pad, int connected, int dpad, do
       return;
     padInSlot[slot] = pad + 1;
   }
-  ShellSteer(SHELL_FIRST_PAD + slot, ShellPadDirections(static_cast<unsigned>(dpad), stickRight, stickDown));
+  padBackWaits = padsAway || padReturning[slot];
+  if (padsAway)
+    return;
+  const unsigned directions = ShellPadDirections(static_cast<unsigned>(dpad), stickRight, stickDown);
+  if (padReturning[slot])
+    directionsWaiting[SHELL_FIRST_PAD + slot] |= directions;
+  padReturning[slot] = false;
+  ShellSteer(SHELL_FIRST_PAD + slot, directions);
 }
 
 // A pad's Back button, pressed while the page is not in full screen: the game ends, as on Escape.
 extern "C" EMSCRIPTEN_KEEPALIVE void WebBack() {
-  if (stopped)
+  if (stopped || padBackWaits)
     return;
   bQuit = true;
   EndGame();
@@ -247,7 +290,9 @@ int main() {
   emscripten_set_keydown_callback(CANVAS, nullptr, EM_FALSE, OnKey);
   emscripten_set_keyup_callback(CANVAS, nullptr, EM_FALSE, OnKey);
   emscripten_set_blur_callback(CANVAS, nullptr, EM_FALSE, OnBlur);
-  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnBlur);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnWindowBlur);
+  emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnWindowFocus);
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
   emscripten_request_animation_frame_loop(OnAnimationFrame, nullptr);
   return 0;
 }
