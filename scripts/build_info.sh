@@ -14,6 +14,8 @@ root=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/scripts/packages.sh"
 # The packages are listed in one order on every machine.
 export LC_ALL=C.UTF-8
+# Debian's terser finds its libraries there, as the web build has it.
+export NODE_PATH=/usr/share/nodejs
 # shellcheck source=/dev/null
 source "$facts"
 
@@ -42,7 +44,7 @@ node=${node#\[\'}
 node=${node%%\'*}
 programs=(c++ cc ld as x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-ld
   x86_64-w64-mingw32-windres em++ "$clang" "$wasm_ld" "$(emscripten_tool BINARYEN_ROOT)/bin/wasm-opt"
-  "$node" cmake cpack make dpkg-deb dpkg-shlibdeps strip file gzip python3)
+  "$node" terser cmake cpack make dpkg-deb dpkg-shlibdeps strip file gzip python3)
 libraries=("$(c++ -print-file-name=libstdc++.so)" "$(cc -print-file-name=libc.so)"
   "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++.a)"
   "$(x86_64-w64-mingw32-gcc-posix -print-file-name=libwinpthread.a)"

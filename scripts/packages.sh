@@ -113,8 +113,8 @@ QUORVALE_GAME_PACKAGES=("${QUORVALE_BUILD_TOOLS[@]}" build-essential pkg-config 
 QUORVALE_DEV_PACKAGES=("${QUORVALE_GAME_PACKAGES[@]}" libgtest-dev libbenchmark-dev libx11-dev libxfixes-dev)
 
 # What building and serving the browser game needs: Emscripten (with the JavaScript parser its emcc
-# runs under node) and Python for emcc itself; node serves the page.
-QUORVALE_WEB_PACKAGES=("${QUORVALE_BUILD_TOOLS[@]}" emscripten node-acorn python3 nodejs)
+# runs under node) and Python for emcc itself; terser minifies page.js; node serves the page.
+QUORVALE_WEB_PACKAGES=("${QUORVALE_BUILD_TOOLS[@]}" emscripten node-acorn python3 nodejs terser)
 
 # What scripts/release.sh needs on top of the game's and the web's packages: the Windows cross
 # toolchain, and `file`, with which CPack's Debian generator finds the programs to hand to dpkg-shlibdeps.
@@ -127,7 +127,7 @@ QUORVALE_RELEASE_PACKAGES=(g++-mingw-w64-x86-64-posix file)
 # libraries the .deb's Depends name, the packaging tools and the data CMake and CPack read.
 QUORVALE_RELEASE_BUILD_PACKAGES=("${QUORVALE_GAME_PACKAGES[@]}" "${QUORVALE_RELEASE_PACKAGES[@]}"
   "${QUORVALE_WEB_PACKAGES[@]}" binutils libc6-dev gcc-mingw-w64-base mingw-w64-common mingw-w64-x86-64-dev
-  binaryen libsdl2-2.0-0 libgl1 libopengl0 dpkg dpkg-dev cmake-data gzip zlib1g coreutils)
+  binaryen node-terser libsdl2-2.0-0 libgl1 libopengl0 dpkg dpkg-dev cmake-data gzip zlib1g coreutils)
 
 # What the release checks need: the validators for the desktop entry, the metainfo, the package and
 # the man page, the tools that render the icons and read the exe's resources back, and hardening-check

@@ -5,7 +5,7 @@ import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
-import { constants as zlib, gzip } from 'node:zlib';
+import { brotliCompress, constants as zlib, gzip } from 'node:zlib';
 
 // The page loads only its own external scripts and styles, so it is served under a strict policy that
 // a page with inline script or style, or one that evaluates strings as code, would break.
@@ -21,24 +21,35 @@ const TYPES = {
   '.webmanifest': 'application/manifest+json',
 };
 
-// Sent gzipped to a browser that takes it, as static hosts send them: the text files and the
-// WebAssembly (a third of its size). PNGs are compressed already.
+// Sent compressed to a browser that takes it, as static hosts send them: the text files and the
+// WebAssembly (a third of its size), in Brotli where the browser names it, gzip otherwise. PNGs are
+// compressed already.
 const COMPRESSIBLE = new Set(['.html', '.js', '.wasm', '.txt', '.css', '.webmanifest']);
-const gzipped = promisify(gzip);
+const COMPRESS = {
+  br: (body) => promisify(brotliCompress)(body, {
+    params: { [zlib.BROTLI_PARAM_QUALITY]: zlib.BROTLI_MAX_QUALITY, [zlib.BROTLI_PARAM_SIZE_HINT]: body.length },
+  }),
+  gzip: (body) => promisify(gzip)(body, { level: zlib.Z_BEST_COMPRESSION }),
+};
 
-// Whether an Accept-Encoding header takes gzip: named, or through "*", with a weight above 0
-// ("gzip;q=0" refuses it).
-export function acceptsGzip(header) {
-  let named = null;
+// The coding an Accept-Encoding header takes for a compressible file: 'br' where it names Brotli with
+// a weight above 0 and no lower than gzip's, else 'gzip' where it takes gzip, named or through "*",
+// with a weight above 0 ("gzip;q=0" refuses it), else null: the file as it is. "*" alone gets gzip,
+// which every client that asks for anything decodes.
+export function acceptedCoding(header) {
+  const named = {};
   let any = null;
   for (const part of (header || '').toLowerCase().split(',')) {
     const [coding, ...params] = part.split(';').map((item) => item.trim());
     const weight = params.find((param) => param.startsWith('q='));
     const q = weight === undefined ? 1 : Number(weight.slice(2));
-    if (coding === 'gzip' || coding === 'x-gzip') named = q;
+    if (coding === 'gzip' || coding === 'x-gzip') named.gzip = q;
+    else if (coding === 'br') named.br = q;
     else if (coding === '*') any = q;
   }
-  return (named ?? any ?? 0) > 0;
+  const gzipWeight = named.gzip ?? any ?? 0;
+  if (named.br > 0 && named.br >= gzipWeight) return 'br';
+  return gzipWeight > 0 ? 'gzip' : null;
 }
 
 // Serves the files under folder, and only those, on 127.0.0.1 (or host, another loopback address);
@@ -69,15 +80,15 @@ export function serveFolder(folder, port, { host = '127.0.0.1', policy = true, h
     try {
       let body = await readFile(file);
       const type = path.extname(file);
-      const compress = COMPRESSIBLE.has(type) && acceptsGzip(request.headers['accept-encoding']);
+      const coding = COMPRESSIBLE.has(type) ? acceptedCoding(request.headers['accept-encoding']) : null;
       // Compressed on each answer: the files change under a running server (a rebuild, the update tests).
-      if (compress) body = await gzipped(body, { level: zlib.Z_BEST_COMPRESSION });
+      if (coding) body = await COMPRESS[coding](body);
       response.writeHead(200, {
         'Content-Type': TYPES[type] || 'application/octet-stream',
         'Content-Length': body.length,
         'Cache-Control': 'no-cache',
         ...(COMPRESSIBLE.has(type) ? { Vary: 'Accept-Encoding' } : {}),
-        ...(compress ? { 'Content-Encoding': 'gzip' } : {}),
+        ...(coding ? { 'Content-Encoding': coding } : {}),
         ...(policy ? { 'Content-Security-Policy': CONTENT_SECURITY_POLICY } : {}),
       });
       response.end(request.method === 'HEAD' ? undefined : body);

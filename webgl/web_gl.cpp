@@ -1,5 +1,6 @@
 // The web GL layer: OpenGL 1.1's fixed-function state, matrix stacks and immediate-mode quads, kept here and
-// drawn through WebGL 1 (webgl/web_gl.js) as one buffer of transformed vertices per frame.
+// drawn through WebGL 1 (webgl/web_gl.js): each frame's clears and buffers of transformed vertices are
+// kept as one list of commands, sent at its end, and not at all when they would draw the same picture.
 #include "webgl/web_gl.h"
 
 #include <cstring>
@@ -8,10 +9,8 @@
 // webgl/web_gl.js: the WebGL side.
 extern "C" {
 int QuorvaleWebGlCreate();
-void QuorvaleWebGlClear(float red, float green, float blue, float alpha, float depth, unsigned mask);
-void QuorvaleWebGlDepth(int enabled, unsigned func);
-void QuorvaleWebGlDraw(const float *vertices, int floatCount, int vertexCount);
-void QuorvaleWebGlViewport(int x, int y, int width, int height);
+void QuorvaleWebGlSend(const float *commands, int floatCount);
+int QuorvaleWebGlResized();
 }
 
 namespace {
@@ -58,8 +57,20 @@ bool drawingQuads = false;
 Vertex quad[4];
 int quadVertices = 0;
 
-// The frame's triangles, two per quad, in the order the quads came.
+// The triangles since the last clear or change of depth state, two per quad, in the order the quads came.
 std::vector<float> batch;
+
+// The frame's commands, in the order they came, as webgl/web_gl.js replays them: a clear (COMMAND_CLEAR,
+// red, green, blue, alpha, depth, mask) or a draw with the state it needs (COMMAND_DRAW, depth test,
+// depth function, the viewport's x, y, width and height or a width of -1 for the context's own, the
+// vertex count, then the vertices). Every number fits a float exactly. Each draw carries its state,
+// so that two lists are the same picture exactly when they are the same floats.
+constexpr float COMMAND_CLEAR = 1;
+constexpr float COMMAND_DRAW = 2;
+std::vector<float> frame;
+// The list last sent, which the kept drawing buffer still shows.
+std::vector<float> sent;
+int viewport[4] = {0, 0, -1, -1};
 
 Matrix4 Multiply(const Matrix4 &a, const Matrix4 &b) {
   Matrix4 product;
@@ -97,6 +108,33 @@ void ResetState() {
   insideBegin = false;
   quadVertices = 0;
   batch.clear();
+  frame.clear();
+  sent.clear();
+  viewport[2] = viewport[3] = -1;
+}
+
+// The triangles so far become a draw of the frame's.
+void EndBatch() {
+  if (batch.empty())
+    return;
+  const float draw[] = {COMMAND_DRAW,
+                        depthTest ? 1.0f : 0.0f,
+                        static_cast<float>(depthFunc),
+                        static_cast<float>(viewport[0]),
+                        static_cast<float>(viewport[1]),
+                        static_cast<float>(viewport[2]),
+                        static_cast<float>(viewport[3]),
+                        static_cast<float>(batch.size() / FLOATS_PER_VERTEX)};
+  frame.insert(frame.end(), draw, draw + sizeof draw / sizeof draw[0]);
+  frame.insert(frame.end(), batch.begin(), batch.end());
+  batch.clear();
+}
+
+void Send() {
+  if (!frame.empty())
+    QuorvaleWebGlSend(frame.data(), static_cast<int>(frame.size()));
+  sent.swap(frame);
+  frame.clear();
 }
 
 } // namespace
@@ -107,11 +145,18 @@ bool WebGlCreate() {
 }
 
 void WebGlFlush() {
-  if (batch.empty())
-    return;
-  QuorvaleWebGlDraw(batch.data(), static_cast<int>(batch.size()),
-                    static_cast<int>(batch.size() / FLOATS_PER_VERTEX));
-  batch.clear();
+  EndBatch();
+  Send();
+}
+
+bool WebGlFlushChanged() {
+  EndBatch();
+  if (frame == sent && QuorvaleWebGlResized() == 0) {
+    frame.clear();
+    return false;
+  }
+  Send();
+  return true;
 }
 
 extern "C" {
@@ -227,17 +272,15 @@ void glFrustum(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLd
 void glEnable(GLenum capability) {
   if (insideBegin || capability != GL_DEPTH_TEST)
     return;
-  WebGlFlush();
+  EndBatch();
   depthTest = true;
-  QuorvaleWebGlDepth(depthTest, depthFunc);
 }
 
 void glDepthFunc(GLenum func) {
   if (insideBegin || func < 0x0200 || func > 0x0207) // GL_NEVER .. GL_ALWAYS
     return;
-  WebGlFlush();
+  EndBatch();
   depthFunc = func;
-  QuorvaleWebGlDepth(depthTest, depthFunc);
 }
 
 void glHint(GLenum, GLenum) {
@@ -261,17 +304,26 @@ void glClearDepth(GLclampd depth) {
 void glClear(GLbitfield mask) {
   if (insideBegin)
     return;
-  WebGlFlush();
-  QuorvaleWebGlClear(clearColour[0], clearColour[1], clearColour[2], clearColour[3], clearDepth,
-                     mask & (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+  EndBatch();
+  const float clear[] = {COMMAND_CLEAR,
+                         clearColour[0],
+                         clearColour[1],
+                         clearColour[2],
+                         clearColour[3],
+                         clearDepth,
+                         static_cast<float>(mask & (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT))};
+  frame.insert(frame.end(), clear, clear + sizeof clear / sizeof clear[0]);
 }
 
 void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
   // OpenGL refuses a negative size with an invalid value error.
   if (insideBegin || width < 0 || height < 0)
     return;
-  WebGlFlush();
-  QuorvaleWebGlViewport(x, y, width, height);
+  EndBatch();
+  viewport[0] = x;
+  viewport[1] = y;
+  viewport[2] = width;
+  viewport[3] = height;
 }
 
 } // extern "C"

@@ -54,6 +54,10 @@ void glViewport(GLint x, GLint y, GLsizei width, GLsizei height);
 // the canvas's size becomes the viewport, as a new desktop context takes its window's. False when the
 // browser gives no WebGL.
 bool WebGlCreate();
-// Draws the quads sent since the last flush, in the order they came, with one draw call. The shell
-// calls it at the end of each frame; a clear or a change of depth state flushes first by itself.
+// Sends WebGL the frame drawn since the last flush: its clears, and its quads in the order they came
+// with a draw call for each run of them between clears and changes of depth state. Called at the end
+// of each frame.
 void WebGlFlush();
+// WebGlFlush, unless the frame is the same picture as the one last sent and the canvas's drawing size
+// has not changed since: the kept drawing buffer shows it already. Returns whether it sent the frame.
+bool WebGlFlushChanged();

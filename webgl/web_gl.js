@@ -1,7 +1,8 @@
 // The web GL layer's WebGL 1 side: the context of the page's canvas, one shader that passes the
-// layer's clip coordinates and colours through, and one vertex buffer refilled every frame.
+// layer's clip coordinates and colours through, and one vertex buffer refilled for each draw.
 mergeInto(LibraryManager.library, {
-  $QuorvaleWebGl: {gl: null},
+  // The context, the drawing size at the last frame sent and the state the last draws left.
+  $QuorvaleWebGl: {gl: null, width: -1, height: -1, depthTest: 0, depthFunc: 0x0201, viewport: ''},
 
   QuorvaleWebGlCreate__deps: ['$QuorvaleWebGl'],
   QuorvaleWebGlCreate: function() {
@@ -42,38 +43,58 @@ mergeInto(LibraryManager.library, {
     gl.enableVertexAttribArray(1);
     gl.vertexAttribPointer(1, 3, gl.FLOAT, false, stride, 4 * 4);
     QuorvaleWebGl.gl = gl;
+    QuorvaleWebGl.width = QuorvaleWebGl.height = -1;
+    QuorvaleWebGl.depthTest = 0;
+    QuorvaleWebGl.depthFunc = gl.LESS;
+    QuorvaleWebGl.viewport = '';
     return 1;
   },
 
-  QuorvaleWebGlClear__deps: ['$QuorvaleWebGl'],
-  QuorvaleWebGlClear: function(red, green, blue, alpha, depth, mask) {
+  // Replays a frame's list of commands (webgl/web_gl.cpp says their form), setting the depth state and
+  // the viewport only where a draw needs them other than they are.
+  QuorvaleWebGlSend__deps: ['$QuorvaleWebGl'],
+  QuorvaleWebGlSend: function(commands, floatCount) {
     var gl = QuorvaleWebGl.gl;
     if (!gl) return;
-    gl.clearColor(red, green, blue, alpha);
-    gl.clearDepth(depth);
-    gl.clear(mask);
+    var list = HEAPF32.subarray(commands >> 2, (commands >> 2) + floatCount);
+    var state = QuorvaleWebGl;
+    state.width = gl.drawingBufferWidth;
+    state.height = gl.drawingBufferHeight;
+    for (var at = 0; at < list.length;) {
+      if (list[at] === 1) {
+        gl.clearColor(list[at + 1], list[at + 2], list[at + 3], list[at + 4]);
+        gl.clearDepth(list[at + 5]);
+        gl.clear(list[at + 6]);
+        at += 7;
+        continue;
+      }
+      var depthTest = list[at + 1];
+      var depthFunc = list[at + 2];
+      if (depthTest !== state.depthTest) {
+        if (depthTest) gl.enable(gl.DEPTH_TEST); else gl.disable(gl.DEPTH_TEST);
+        state.depthTest = depthTest;
+      }
+      if (depthFunc !== state.depthFunc) {
+        gl.depthFunc(depthFunc);
+        state.depthFunc = depthFunc;
+      }
+      var viewport = [list[at + 3], list[at + 4], list[at + 5], list[at + 6]].join();
+      if (list[at + 5] >= 0 && viewport !== state.viewport) {
+        gl.viewport(list[at + 3], list[at + 4], list[at + 5], list[at + 6]);
+        state.viewport = viewport;
+      }
+      var vertexCount = list[at + 7];
+      at += 8;
+      gl.bufferData(gl.ARRAY_BUFFER, list.subarray(at, at + vertexCount * 7), gl.STREAM_DRAW);
+      gl.drawArrays(gl.TRIANGLES, 0, vertexCount);
+      at += vertexCount * 7;
+    }
   },
 
-  QuorvaleWebGlDepth__deps: ['$QuorvaleWebGl'],
-  QuorvaleWebGlDepth: function(enabled, func) {
+  // Whether the canvas's drawing size changed since the last frame sent, which cleared its buffer.
+  QuorvaleWebGlResized__deps: ['$QuorvaleWebGl'],
+  QuorvaleWebGlResized: function() {
     var gl = QuorvaleWebGl.gl;
-    if (!gl) return;
-    if (enabled) gl.enable(gl.DEPTH_TEST); else gl.disable(gl.DEPTH_TEST);
-    gl.depthFunc(func);
-  },
-
-  QuorvaleWebGlViewport__deps: ['$QuorvaleWebGl'],
-  QuorvaleWebGlViewport: function(x, y, width, height) {
-    var gl = QuorvaleWebGl.gl;
-    if (!gl) return;
-    gl.viewport(x, y, width, height);
-  },
-
-  QuorvaleWebGlDraw__deps: ['$QuorvaleWebGl'],
-  QuorvaleWebGlDraw: function(vertices, floatCount, vertexCount) {
-    var gl = QuorvaleWebGl.gl;
-    if (!gl) return;
-    gl.bufferData(gl.ARRAY_BUFFER, HEAPF32.subarray(vertices >> 2, (vertices >> 2) + floatCount), gl.STREAM_DRAW);
-    gl.drawArrays(gl.TRIANGLES, 0, vertexCount);
+    return gl && (gl.drawingBufferWidth !== QuorvaleWebGl.width || gl.drawingBufferHeight !== QuorvaleWebGl.height) ? 1 : 0;
   }
 });

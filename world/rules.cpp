@@ -9,22 +9,30 @@ bool IsWalkable(int cx, int cy) {
   return cx >= 0 && cx < X_SIZE && cy >= 0 && cy < Y_SIZE && map[cx][cy] != CELL_WALL;
 }
 
+// The edges' test of a move to the camera position (nx, ny).
+bool WithinEdges(double nx, double ny) {
+  return nx < HALF_CELL && ny < HALF_CELL && nx > -X_SIZE * CELL_SIZE + HALF_CELL &&
+         ny > -Y_SIZE * CELL_SIZE + HALF_CELL;
+}
+
+// One frame's step along an axis, as a held key makes it.
+float Step(int sign) { return static_cast<float>(PCSpeed * (sign * SPEED_SCALE)); }
+
 void Move() {
   float dx = 0;
   float dy = 0;
   if (keys[KEY_NUMPAD6] || keys[KEY_D])
-    dx = static_cast<float>(PCSpeed * -SPEED_SCALE);
+    dx = Step(-1);
   if (keys[KEY_NUMPAD4] || keys[KEY_A])
-    dx = static_cast<float>(PCSpeed * SPEED_SCALE);
+    dx = Step(1);
   if (keys[KEY_NUMPAD8] || keys[KEY_W])
-    dy = static_cast<float>(PCSpeed * -SPEED_SCALE);
+    dy = Step(-1);
   if (keys[KEY_NUMPAD2] || keys[KEY_S])
-    dy = static_cast<float>(PCSpeed * SPEED_SCALE);
+    dy = Step(1);
 
   double nx = cam.position.x + dx;
   double ny = cam.position.y + dy;
-  if (!(nx < HALF_CELL) || !(ny < HALF_CELL) || !(nx > -X_SIZE * CELL_SIZE + HALF_CELL) ||
-      !(ny > -Y_SIZE * CELL_SIZE + HALF_CELL))
+  if (!WithinEdges(nx, ny))
     return;
   // The edge tests above bound these products, so the conversions cannot overflow.
   int cx = PlayerCell(cam.position.x, dx);
@@ -60,6 +68,13 @@ void Encounter() {
 
 int PlayerCell(double cameraCoordinate, double step) {
   return static_cast<int>(-((cameraCoordinate - HALF_CELL) + step) * CELLS_PER_UNIT);
+}
+
+bool SomeStepStaysOnGrid() {
+  const double x = cam.position.x;
+  const double y = cam.position.y;
+  return WithinEdges(x + Step(-1), y) || WithinEdges(x + Step(1), y) || WithinEdges(x, y + Step(-1)) ||
+         WithinEdges(x, y + Step(1));
 }
 
 void Input() {

@@ -1,38 +1,29 @@
-// LoadGameModules: the settings of "setup.txt", a line for each row of SETTINGS, parsed the way atoi does.
+// ReadSettings: a settings text, a line for each row of the table, parsed the way atoi does.
 #include "world/settings.h"
 
-#include "world/world.h"
-
-#include <algorithm>
 #include <climits>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
+#include <cstring>
 
 namespace {
 
-// Bounds on what is read, so that a file of one endless line or of gigabytes costs neither time nor
-// memory: a setting's number is at the start of its line, and the settings' lines fit well within the
-// file's.
+// Only the first LINE_CAP bytes of a line are read: its number is at its start.
 constexpr std::size_t LINE_CAP = 4 * 1024;
-constexpr std::size_t FILE_CAP = 64 * 1024;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // atoi's reading of a line, except that a number beyond the int range saturates.
-int ParseSetting(const std::string &line) {
+int ParseSetting(const char *line, std::size_t length) {
   std::size_t at = 0;
-  while (at < line.size() && IsBlank(line[at]))
+  while (at < length && IsBlank(line[at]))
     ++at;
   bool negative = false;
-  if (at < line.size() && (line[at] == '+' || line[at] == '-')) {
+  if (at < length && (line[at] == '+' || line[at] == '-')) {
     negative = line[at] == '-';
     ++at;
   }
   long long magnitude = 0;
   const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
-  for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at) {
+  for (; at < length && line[at] >= '0' && line[at] <= '9'; ++at) {
     magnitude = magnitude * 10 + (line[at] - '0');
     if (magnitude > limit)
       magnitude = limit;
@@ -54,36 +45,44 @@ void Store(const SettingFacts &setting, int value) {
     *setting.real = static_cast<float>(value);
 }
 
-// The line reader's step, keeping the first LINE_CAP characters of the line.
-void ReadLine(std::istream &in, std::string &line) {
-  std::getline(in, line);
-  line.resize(std::min(line.size(), LINE_CAP));
-}
-
 } // namespace
 
-void LoadSettings(const SettingFacts *rows, int count) {
-  // Only a regular file is opened: opening a pipe waits for a writer, and a device may never end.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file("setup.txt", error))
-    return;
-  std::ifstream file("setup.txt");
-  if (!file.is_open())
-    return;
-  std::string text(FILE_CAP, '\0');
-  file.read(&text[0], static_cast<std::streamsize>(FILE_CAP));
-  text.resize(static_cast<std::size_t>(file.gcount()));
+void ReadSettings(const char *text, std::size_t length, const SettingFacts *rows, int count) {
+  if (text == nullptr || length > SETTINGS_TEXT_CAP)
+    length = text == nullptr ? 0 : SETTINGS_TEXT_CAP;
+  std::size_t at = 0;
   // A UTF-8 byte-order mark, which some editors put before the first line.
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-    text.erase(0, 3);
-  // Past FILE_CAP the lines read as at the end of the file.
-  std::istringstream lines(text);
-  // The reads are unconditional: on a short file the line reader decides what the buffer holds.
-  std::string line;
+  if (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0)
+    at = 3;
+  // The line reader's steps, unconditional as a stream's would be: a read that starts at the end of the
+  // text empties the line, and once a read has met the end the later ones leave the line as it was, so
+  // that a short file's last line read stands for the lines it lacks.
+  const char *line = text;
+  std::size_t lineLength = 0;
+  bool atEnd = false;
   for (int i = 0; i < count; ++i) {
-    ReadLine(lines, line);
-    Store(rows[i], Limit(ParseSetting(line), rows[i]));
+    if (!atEnd) {
+      const std::size_t start = at;
+      while (at < length && text[at] != '\n')
+        ++at;
+      line = text + start;
+      lineLength = at - start < LINE_CAP ? at - start : LINE_CAP;
+      if (at < length)
+        ++at;
+      else
+        atEnd = true;
+    }
+    Store(rows[i], Limit(ParseSetting(line, lineLength), rows[i]));
   }
 }
 
-void LoadGameModules() { LoadSettings(SETTINGS, SETTING_COUNT); }
+int EmptyingSetting() {
+  for (int i = 0; i < SETTING_COUNT; ++i) {
+    const SettingFacts &setting = SETTINGS[i];
+    const double value = SettingValue(setting);
+    if ((setting.range == RANGE_VISIBLE && !(value >= setting.low && value <= setting.high)) ||
+        (setting.empties != nullptr && setting.empties()))
+      return i;
+  }
+  return -1;
+}

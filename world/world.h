@@ -112,5 +112,8 @@ void InitMap();
 // The cell index along one axis of the player after a step of `step` (0 for where the player stands),
 // from the camera coordinate of that axis. Callers check the grid's bounds.
 int PlayerCell(double cameraCoordinate, double step = 0);
+// Whether a step of the speed in use, from where the player stands, stays within the grid's edges in
+// at least one of the four directions (walls aside); 0 is a step that stays.
+bool SomeStepStaysOnGrid();
 // Applies one frame of the rules: movement from the held keys, then encounters.
 void Input();

@@ -10,6 +10,7 @@
 
 bool windowHidden = false;
 bool windowResized = false;
+bool padsAway = false;
 
 namespace {
 
@@ -48,11 +49,24 @@ Pad pads[SHELL_PAD_COUNT];
 
 int PadSlot(SDL_JoystickID id) { return PadSlotOf(id); }
 
-void SteerWithPad(int slot) {
-  const Pad &pad = pads[slot];
+unsigned PadDirections(const Pad &pad) {
   const double travel = SDL_JOYSTICK_AXIS_MAX;
-  ShellSteer(SHELL_FIRST_PAD + slot,
-             ShellPadDirections(pad.dpad, pad.stickRight / travel, pad.stickDown / travel));
+  return ShellPadDirections(pad.dpad, pad.stickRight / travel, pad.stickDown / travel);
+}
+
+void SteerWithPad(int slot) {
+  if (!padsAway)
+    ShellSteer(SHELL_FIRST_PAD + slot, PadDirections(pads[slot]));
+}
+
+// Back with the keyboard: whatever each pad holds now was pressed before or while away.
+void PadsBack() {
+  padsAway = false;
+  for (int slot = 0; slot < SHELL_PAD_COUNT; ++slot)
+    if (pads[slot].controller != nullptr) {
+      directionsWaiting[SHELL_FIRST_PAD + slot] |= PadDirections(pads[slot]);
+      SteerWithPad(slot);
+    }
 }
 
 // SDL reports every pad present at start as added too. A pad the slots have no room for waits for
@@ -110,7 +124,7 @@ void PadButton(const SDL_ControllerButtonEvent &event, bool down) {
   if (slot < 0)
     return;
   // Back (Select, View) is the pad's Escape.
-  if (down && event.button == SDL_CONTROLLER_BUTTON_BACK)
+  if (down && event.button == SDL_CONTROLLER_BUTTON_BACK && !padsAway)
     bQuit = true;
   const unsigned direction = DpadDirection(event.button);
   if (direction == 0)
@@ -134,6 +148,7 @@ void PadAxis(const SDL_ControllerAxisEvent &event) {
 
 void ReleaseAllKeys() {
   ShellReleaseAllKeys();
+  padsAway = true;
   for (int &code : pressedCode)
     code = 0;
 }
@@ -152,6 +167,8 @@ void HandleEvent(const SDL_Event &event) {
     // does; the release here does not depend on it.
     else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
       ReleaseAllKeys();
+    else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+      PadsBack();
     else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_HIDDEN)
       windowHidden = true;
     else if (event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
@@ -204,6 +221,7 @@ void ResetEvents() {
   ShellReset();
   windowHidden = false;
   windowResized = false;
+  padsAway = false;
   for (int &code : pressedCode)
     code = 0;
 }

@@ -5,9 +5,11 @@
 (function () {
   // The settings the last game used, as the lines of setup.txt.
   var SETTINGS_KEY = 'quorvale.setup';
-  // The settings table's names (world/settings.h) in the file's order, and the engine's vertical field
-  // of view in degrees (engine/engine.h), written in by the build.
-  var FIELDS = [@QUORVALE_WEB_FIELD_NAMES@];
+  // The settings table (world/settings.h) in the file's order, as the world tool prints it (name,
+  // label, default, range, low, high and the words for values), and the engine's vertical field of
+  // view in degrees (engine/engine.h), written in by the build.
+  var SETTINGS = @QUORVALE_WEB_SETTINGS@;
+  var FIELDS = SETTINGS.map(function (row) { return row.name; });
   var HALF_VIEW_TANGENT = Math.tan(@QUORVALE_WEB_FIELD_OF_VIEW@ / 360 * Math.PI);
   // The smallest dead zone around the centre, in CSS px, so that a finger resting still steers nowhere.
   var DEAD_ZONE_MIN = 12;
@@ -22,7 +24,7 @@
   var game = null; // the running instance's module
   var programLoaded = false; // quorvale.js has run: QuorvaleGame exists
   var playing = false;
-  var aspect = 1; // the running instance's width over height, fixed at its start
+  var aspect = 0; // the running instance's width over height, fixed at its start; 0 before the first
   var zoom = 3;
   var cellSize = 0.2;
   var byFinger = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
@@ -58,32 +60,36 @@
   }
 
   // --- The form: each field holds a whole number, or it is refused; the line beside it gives the limits
-  // of the settings table and what the game does with a value outside them, as the README says it.
+  // of the settings table and what the game does with a value outside them, in the table's words.
+
+  // A row's words with its numbers put in.
+  function words(row, text, value) {
+    return text.replace(/\{(value|low|high)\}/g, function (all, name) { return String(name === 'value' ? value : row[name]); });
+  }
 
   function fieldLine(input, text) {
+    var row = SETTINGS[FIELDS.indexOf(input.id)];
     var line = document.getElementById(input.id + '-line');
-    var low = input.dataset.low;
-    var high = input.dataset.high;
-    var limits = input.dataset.range === 'none' ? input.dataset.default + ' is usual' : low + ' to ' + high;
+    var limits = line.dataset.limits;
     if (!/^-?[0-9]+$/.test(text)) {
       input.setAttribute('aria-invalid', 'true');
       line.className = 'limits refused';
-      line.textContent = 'a whole number, for example ' + input.dataset.default;
+      line.textContent = 'a whole number, for example ' + row.default;
       return false;
     }
     input.removeAttribute('aria-invalid');
     // Compared as numbers: beyond the int range the loader saturates, which changes no comparison here.
     var value = Number(text);
     var outcome = '';
-    if (input.dataset.range === 'clamped') {
-      if (value > Number(high)) outcome = 'larger values give ' + high;
-      else if (value < Number(low)) outcome = (Number(low) === 0 ? 'negative ones give 0' : 'smaller ones give ' + low);
-    } else if (input.dataset.range === 'visible') {
-      if (value < Number(low) || value > Number(high)) outcome = 'outside ' + limits + ' the picture is black';
-    } else if (value < 0) {
-      outcome = 'negative values reverse the movement keys';
-    } else if (value === 0) {
-      outcome = '0 leaves you unable to move';
+    if (row.range === 'clamped') {
+      if (value > row.high) outcome = 'larger values give ' + row.high;
+      else if (value < row.low) outcome = (row.low === 0 ? 'negative ones give 0' : 'smaller ones give ' + row.low);
+    } else if (row.range === 'visible') {
+      if (value < row.low || value > row.high) outcome = 'outside ' + limits + ' the picture is black';
+    } else if (value < 0 && row.negative) {
+      outcome = words(row, row.negative, value);
+    } else if (value === 0 && row.zero) {
+      outcome = words(row, row.zero, value);
     }
     line.className = outcome ? 'limits outside' : 'limits';
     line.textContent = outcome ? limits + ': ' + outcome : limits;
@@ -105,18 +111,11 @@
     });
   }
 
-  // What the settings in use make of the game when it shows nothing or cannot move, in one sentence.
-  function emptyGame(inUse) {
-    var zoomInUse = inUse.ZOOM;
-    var low = Number(form.elements.ZOOM.dataset.low);
-    var high = Number(form.elements.ZOOM.dataset.high);
-    if (!(zoomInUse >= low && zoomInUse <= high)) {
-      return 'The viewing distance ' + zoomInUse + ' is outside ' + low + ' to ' + high + ', so the picture is black.';
-    }
-    if (inUse.X_SIZE === 0) return 'The grid width is 0, so there is no world around you.';
-    if (inUse.Y_SIZE === 0) return 'The grid height is 0, so there is no world around you.';
-    if (inUse.PCSpeed === 0) return 'The speed is 0, so you cannot move.';
-    return '';
+  // What the settings in use make of the game when it shows nothing or cannot move, in one sentence:
+  // the words of the row the game names (emptying, -1 for none).
+  function emptyGame(values, emptying) {
+    var row = SETTINGS[emptying];
+    return row && row.empty ? words(row, row.empty, values[emptying]) : '';
   }
 
   function sayPlaying() {
@@ -134,7 +133,10 @@
   }
 
   // The largest box of the game's proportions inside the container, centred: the rest stays black.
+  // Until the first game gives the proportions, the canvas stays where the style sheet puts it (the
+  // whole container, as the first game's box will be), so that nothing moves while the page loads.
   function placeCanvas(resizeDrawing) {
+    if (!aspect) return;
     var width = container.clientWidth;
     var height = container.clientHeight;
     var boxWidth = width;
@@ -275,7 +277,8 @@
   // program gives each a slot of its own, and one beyond the last slot the first that frees); a pad
   // without the standard mapping has only its first two axes read. A pad gone since the last frame is
   // passed once as gone, so that what it held is let go. When the page loses the focus the program
-  // releases the pads' keys with the others, and a direction held through it waits until it is let go.
+  // releases the pads' keys with the others; until it is back the pads steer and end nothing, and what
+  // a pad holds then, held through or pressed meanwhile, Back included, waits until it is let go.
   function pollGamepads() {
     if (!game || !game._WebPad || !playing) return;
     var pads = [];
@@ -354,10 +357,9 @@
     setState('loading');
     say('Loading the game...');
     // The picture fills the container at its current shape, which fixes this game's proportions.
-    aspect = container.clientHeight > 0 ? container.clientWidth / container.clientHeight : 1;
+    aspect = container.clientHeight > 0 && container.clientWidth > 0 ? container.clientWidth / container.clientHeight : 1;
     placeCanvas(true);
 
-    var setup = nextSettings;
     var module = {
       canvas: canvas,
       // At the very start of each of the program's animation frames.
@@ -371,23 +373,20 @@
       }],
       onRuntimeInitialized: function () {
         module.quorvaleRunning = true;
-        // Without settings of its own the game reads the repository's default setup.txt, built in.
-        // Written here, after the built-in files and before main: newer Emscripten runs the page's
-        // preRun before it makes the built-in setup.txt, which would then fail on the file already there.
-        if (setup !== null) module.FS.writeFile('/setup.txt', setup);
-        // The form shows the text the game reads, as the player typed it; the game's loader alone
-        // decides what it makes of it.
-        if (game === module) fillForm(setup !== null ? setup : module.FS.readFile('/setup.txt', { encoding: 'utf8' }));
       },
-      // values: the settings in play, in the order of FIELDS.
-      onSettingsInUse: function (values, cell) {
+      // The text the game read for its setup.txt: the page's, or without one the repository's built in.
+      // The form shows it as the player typed it; the game's loader alone decides what it makes of it.
+      onSettingsText: function (text) {
+        if (game === module) fillForm(text);
+      },
+      // values: the settings in play, in the order of FIELDS; cell: a cell's size and distance: the
+      // viewing distance, both in world units; emptying: the row that leaves the game empty, or -1.
+      onSettingsInUse: function (values, cell, distance, emptying) {
         if (game !== module) return;
-        var inUse = {};
-        FIELDS.forEach(function (name, i) { inUse[name] = values[i]; });
         container.dataset.settings = values.join(' ');
-        gameNotice = [nextNotice, emptyGame(inUse)].filter(Boolean).join(' ');
+        gameNotice = [nextNotice, emptyGame(values, emptying)].filter(Boolean).join(' ');
         nextNotice = '';
-        zoom = inUse.ZOOM;
+        zoom = distance;
         cellSize = cell;
         playing = true;
         container.dataset.games = String(++gamesStarted);
@@ -417,6 +416,8 @@
       print: function () {},
       printErr: function () {}
     };
+    // Without settings of its own the game reads the repository's setup.txt, built in.
+    if (nextSettings !== null) module.setupText = nextSettings;
     game = module;
     window.QuorvaleGame(module).catch(function () {
       if (game === module && !playing) failed('The game could not be loaded: its program file is missing or blocked.');

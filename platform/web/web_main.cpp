@@ -1,6 +1,6 @@
-// The browser game: the page's canvas drawn through the web GL layer, the key table kept from the
-// browser's key events and the page's finger and gamepad steering, and the game frames due at each
-// animation frame.
+// The browser game: the settings text the page gives, the page's canvas drawn through the web GL layer,
+// the key table kept from the browser's key events and the page's finger and gamepad steering, and the
+// game frames due at each animation frame.
 // The page may make several instances of this program in turn (one per Restart); each is a process
 // of its own, with one EngineStart.
 #include <emscripten.h>
@@ -15,6 +15,8 @@
 #include "world/keys.h"
 #include "world/settings.h"
 #include "world/world.h"
+// QUORVALE_DEFAULT_SETUP: the bytes of the repository's setup.txt, written by platform/web/web.cmake.
+#include "web_default_setup.h"
 
 namespace {
 
@@ -105,7 +107,8 @@ EM_BOOL OnAnimationFrame(double time, void *) {
   const FramePicture picture = FramePassPicture(&pass, now, ran, EngineMoving(), bQuit, false);
   if (picture.present) {
     EngineDrawAt(picture.share);
-    WebGlFlush();
+    // A still game draws the same picture, which the kept drawing buffer shows already.
+    WebGlFlushChanged();
   }
   if (ran > 0)
     EM_ASM(
@@ -121,7 +124,72 @@ EM_BOOL OnAnimationFrame(double time, void *) {
   return EM_TRUE;
 }
 
+// The settings text read, the page's up to its first SETTINGS_TEXT_CAP bytes.
+char givenSetup[SETTINGS_TEXT_CAP];
+
+// The page has lost the window's focus or is hidden: the pads steer nothing and their Back ends
+// nothing. A hidden page is not asked about its pads at all, so on the return whatever each pad
+// holds, pressed before or while away, waits to be let go (padReturning, until its next reading), and
+// a Back found held then is no press (padBackWaits, for the WebBack that the same reading brings).
+bool padsAway = false;
+bool padReturning[SHELL_PAD_COUNT];
+bool padBackWaits = false;
+
+EM_BOOL OnWindowBlur(int, const EmscriptenFocusEvent *, void *) {
+  ShellReleaseAllKeys();
+  padsAway = true;
+  return EM_FALSE;
+}
+
+void PadsBack() {
+  padsAway = false;
+  for (bool &returning : padReturning)
+    returning = true;
+}
+
+EM_BOOL OnWindowFocus(int, const EmscriptenFocusEvent *, void *) {
+  PadsBack();
+  return EM_FALSE;
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent *event, void *) {
+  if (event->hidden) {
+    ShellReleaseAllKeys();
+    padsAway = true;
+  } else {
+    PadsBack();
+  }
+  return EM_FALSE;
+}
+
 } // namespace
+
+// The browser's setup.txt, read when EngineStart asks for the settings: the text the page gives
+// (Module.setupText, as UTF-8), or without one the repository's setup.txt built in, read by
+// ReadSettings as the desktop reads the file's bytes. This LoadGameModules stands in for the world
+// library's file loader, which is then never linked into the page. The page is told which text was
+// read, for its form.
+void LoadGameModules() {
+  const int given = EM_ASM_INT(
+      {
+        var text = Module['setupText'];
+        if (typeof text != 'string')
+          return -1;
+        var bytes = new TextEncoder().encode(text).subarray(0, $1);
+        HEAPU8.set(bytes, $0);
+        return bytes.length;
+      },
+      givenSetup, static_cast<int>(SETTINGS_TEXT_CAP));
+  const char *text = given >= 0 ? givenSetup : QUORVALE_DEFAULT_SETUP;
+  const int length = given >= 0 ? given : static_cast<int>(sizeof QUORVALE_DEFAULT_SETUP);
+  ReadSettings(text, static_cast<std::size_t>(length), SETTINGS, SETTING_COUNT);
+  EM_ASM(
+      {
+        if (Module['onSettingsText'])
+          Module['onSettingsText'](new TextDecoder().decode(HEAPU8.subarray($0, $0 + $1)));
+      },
+      text, length);
+}
 
 // The page's finger steering: right and down are -1, 0 or 1 (left, none, right; up, none, down),
 // pressed through the same keys as the keyboard's W A S D, so every rule treats them alike.
@@ -140,6 +208,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebSteer(int right, int down) {
 // SHELL_UP 4, SHELL_DOWN 8), stickRight and stickDown the left stick's axes (-1 to 1).
 extern "C" EMSCRIPTEN_KEEPALIVE void WebPad(int pad, int connected, int dpad, double stickRight,
                                             double stickDown) {
+  if (pad < 0)
+    return;
+  padBackWaits = padsAway;
   // Browsers number pads without a bound: a pad takes a slot when it first shows, or, finding none,
   // once a pad that had one is gone (platform/pad_slots.h).
   if (!connected) {
@@ -149,12 +220,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebPad(int pad, int connected, int dpad, do
   const int slot = PadSlotTake(pad);
   if (slot < 0)
     return;
-  ShellSteer(SHELL_FIRST_PAD + slot, ShellPadDirections(static_cast<unsigned>(dpad), stickRight, stickDown));
+  padBackWaits = padsAway || padReturning[slot];
+  if (padsAway)
+    return;
+  const unsigned directions = ShellPadDirections(static_cast<unsigned>(dpad), stickRight, stickDown);
+  if (padReturning[slot])
+    directionsWaiting[SHELL_FIRST_PAD + slot] |= directions;
+  padReturning[slot] = false;
+  ShellSteer(SHELL_FIRST_PAD + slot, directions);
 }
 
 // A pad's Back button, pressed while the page is not in full screen: the game ends, as on Escape.
 extern "C" EMSCRIPTEN_KEEPALIVE void WebBack() {
-  if (stopped)
+  if (stopped || padBackWaits)
     return;
   bQuit = true;
   EndGame();
@@ -183,23 +261,26 @@ int main() {
   emscripten_get_canvas_element_size(CANVAS, &width, &height);
 
   EngineStart(ShellAspect(width, height));
-  // The settings in play, in the table's order, for the page's status line, and a cell's size in world
-  // units, for the finger's dead zone. A float setting goes as the float it is: a loader's 2147483647
-  // is 2147483648 in ZOOM, which no int holds.
+  // The settings in play, in the table's order, for the page's status line, with the row that leaves
+  // the game empty (or -1), and a cell's size and the viewing distance in world units, for the finger's
+  // dead zone. A float setting goes as the float it is: a loader's 2147483647 is 2147483648 in ZOOM,
+  // which no int holds.
   double inUse[SETTING_COUNT];
   for (int i = 0; i < SETTING_COUNT; ++i)
     inUse[i] = SettingValue(SETTINGS[i]);
   EM_ASM(
       {
         if (Module['onSettingsInUse'])
-          Module['onSettingsInUse'](Array.from(HEAPF64.subarray($0 >> 3, ($0 >> 3) + $1)), $2);
+          Module['onSettingsInUse'](Array.from(HEAPF64.subarray($0 >> 3, ($0 >> 3) + $1)), $2, $3, $4);
       },
-      inUse, SETTING_COUNT, CELL_SIZE);
+      inUse, SETTING_COUNT, CELL_SIZE, static_cast<double>(ZOOM), EmptyingSetting());
 
   emscripten_set_keydown_callback(CANVAS, nullptr, EM_FALSE, OnKey);
   emscripten_set_keyup_callback(CANVAS, nullptr, EM_FALSE, OnKey);
   emscripten_set_blur_callback(CANVAS, nullptr, EM_FALSE, OnBlur);
-  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnBlur);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnWindowBlur);
+  emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnWindowFocus);
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
   emscripten_request_animation_frame_loop(OnAnimationFrame, nullptr);
   return 0;
 }

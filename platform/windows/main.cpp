@@ -159,10 +159,41 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   case WM_KEYUP:
     HoldKeyboardKey(wParam, false);
     return 0;
+  case WM_SYSKEYDOWN:
+  case WM_SYSKEYUP:
+    // Keys pressed or let go while Alt is held, and F10, come as these: a D let go during a half-begun
+    // Alt+Tab would otherwise stay held. Alt+Escape is the system's window switch, not a quit. The
+    // default procedure still sees them, for Alt+F4's close.
+    HoldKeyboardKey(wParam, message == WM_SYSKEYDOWN);
+    return DefWindowProc(window, message, wParam, lParam);
+  case WM_SYSCOMMAND:
+    // Alt or F10 alone, or Alt with a letter, asks for the window's menu by keyboard: the default
+    // procedure would enter a modal menu loop (or beep), and the game would freeze until a key ended
+    // it. Only Alt+Space, the system menu asked for on purpose, goes on.
+    if ((wParam & 0xFFF0) == SC_KEYMENU && lParam != ' ')
+      return 0;
+    return DefWindowProc(window, message, wParam, lParam);
+  case WM_ENTERMENULOOP:
+    // The system menu takes the keyboard until it closes, and the key-ups go to it.
+    ShellReleaseAllKeys();
+    WindowsPadsAway();
+    return DefWindowProc(window, message, wParam, lParam);
   case WM_KILLFOCUS:
     // A key let go in another window sends its key-up there, never here: release every key now, or
     // the player would walk on with nobody pressing.
     ShellReleaseAllKeys();
+    return DefWindowProc(window, message, wParam, lParam);
+  case WM_ACTIVATE:
+    WindowsPadsAway();
+    return DefWindowProc(window, message, wParam, lParam);
+  case WM_SIZE:
+    if (wParam == SIZE_MINIMIZED) {
+      WindowsPadsAway();
+    } else if (wglGetCurrentContext() != NULL) {
+      // The picture fills the client area and the player stays at its centre. A size that comes
+      // before the context (the maximise during CreateWindowEx) is the context's first viewport.
+      EngineResize(LOWORD(lParam), HIWORD(lParam));
+    }
     return DefWindowProc(window, message, wParam, lParam);
   default:
     return DefWindowProc(window, message, wParam, lParam);

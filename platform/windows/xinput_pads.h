@@ -1,4 +1,5 @@
-// Xbox-compatible pads on Windows: XInput, loaded at run time, read once a pass of the message loop.
+// Xbox-compatible pads on Windows: XInput, loaded at run time from the system's folder or the game's own,
+// read once a pass of the message loop.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -12,3 +13,7 @@
 void WindowsReadPads(HWND window);
 // The same at a given time in milliseconds (GetTickCount64's clock), for the tests.
 void WindowsReadPadsAt(HWND window, ULONGLONG now);
+// The game went away or came back (minimised, restored, activated, deactivated, into its menu):
+// until each pad's next read, its Back counts as held and the directions it then holds wait to be let
+// go, as a key held meanwhile waits for its next press.
+void WindowsPadsAway();

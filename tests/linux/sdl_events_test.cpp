@@ -384,4 +384,38 @@ TEST_F(SdlPads, LosingTheFocusReleasesThePadsKeys) {
   EXPECT_TRUE(keys[KEY_W]);
 }
 
+// A pad used while the game lacks the keyboard (SDL may still deliver it) steers nothing and ends
+// nothing, and what it holds on the return waits to be let go, as the Windows game's pads do.
+TEST_F(SdlPads, WhatAPadPressesWhileAwayWaitsForItsNextPress) {
+  SDL_Joystick *pad = Attach();
+  for (Uint8 away : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED}) {
+    SCOPED_TRACE(away == SDL_WINDOWEVENT_FOCUS_LOST ? "focus lost" : "minimised, then the focus lost");
+    HandleEvent(Window(away));
+    HandleEvent(Window(SDL_WINDOWEVENT_FOCUS_LOST));
+    Button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+    Axis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);
+    Button(pad, SDL_CONTROLLER_BUTTON_BACK, true);
+    EXPECT_EQ(HeldKey(), -1) << "while away";
+    EXPECT_FALSE(bQuit) << "Back while away";
+    HandleEvent(Window(SDL_WINDOWEVENT_RESTORED));
+    HandleEvent(Window(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_EQ(HeldKey(), -1) << "on the return, with right, up and Back held";
+    EXPECT_FALSE(bQuit);
+    Button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+    Button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+    EXPECT_EQ(HeldKey(), KEY_D) << "right pressed anew";
+    Axis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+    Axis(pad, SDL_CONTROLLER_AXIS_LEFTY, -30000);
+    EXPECT_TRUE(keys[KEY_D] && keys[KEY_W]) << "up pressed anew";
+    Button(pad, SDL_CONTROLLER_BUTTON_BACK, false);
+    Button(pad, SDL_CONTROLLER_BUTTON_BACK, true);
+    EXPECT_TRUE(bQuit) << "Back pressed anew";
+    bQuit = false;
+    Button(pad, SDL_CONTROLLER_BUTTON_BACK, false);
+    Button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+    Axis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+    ASSERT_EQ(HeldKey(), -1);
+  }
+}
+
 } // namespace

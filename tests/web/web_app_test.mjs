@@ -10,7 +10,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { gunzipSync, gzipSync } from 'node:zlib';
+import { brotliDecompressSync, gunzipSync, gzipSync } from 'node:zlib';
 import { CONTENT_SECURITY_POLICY, serveFolder } from '../../scripts/web_serve.mjs';
 import { env, expectStill, facts, formValues, frames, KEY_D, launch, newPage, openGame, openStartWorld, PHONE, phonePage, restartGame, serve, startProbe, statusLine, waitFor, waitForGame, waitForMove, worldAt } from './helpers.mjs';
 import { cleanups, expect, Failure, runScenario, scenario, scaled, sleep, temporary } from './runner.mjs';
@@ -380,30 +380,32 @@ async function renderBlocking(page, load) {
     .filter(([, how]) => how && !how.startsWith('non_blocking')));
 }
 
-// The server compresses as a static host does: gzip for a request that takes it (the build's bytes once
-// decoded), the file as it is for one that does not, Vary on both. Chromium gets the page gzipped and
-// plays it, its first paint waits for page.css alone, and its worker keeps the decoded files without
-// the gzip's headers.
-scenario('served', { budget: 280 }, 'the server gzips the text files and the wasm for a request that takes it; the worker keeps them decoded', scenarioServed);
+// The server compresses as a static host does: Brotli or gzip for a request that takes it (the build's
+// bytes once decoded), the file as it is for one that does not, Vary on both. Chromium gets the page
+// compressed and plays it, its first paint waits for page.css alone, and its worker keeps the decoded
+// files without the compression's headers.
+scenario('served', { budget: 280 }, 'the server sends Brotli or gzip for a request that takes it, the file as it is otherwise; the worker keeps them decoded', scenarioServed);
 async function scenarioServed() {
   const folder = env('QUORVALE_WEB_PAGE');
   const url = await serve(folder);
   const accepts = [
-    ['gzip, deflate, br, zstd', true], ['gzip', true], ['*', true],
-    [undefined, false], ['identity', false], ['gzip;q=0, deflate', false], ['br', false],
+    ['gzip, deflate, br, zstd', 'br'], ['br', 'br'], ['gzip;q=0.5, br', 'br'], ['gzip', 'gzip'], ['*', 'gzip'],
+    ['br;q=0, gzip', 'gzip'], ['br;q=0.5, gzip', 'gzip'], ['br;q=0, *', 'gzip'],
+    [undefined, undefined], ['identity', undefined], ['gzip;q=0, deflate', undefined], ['br;q=0', undefined],
   ];
+  const decode = { br: brotliDecompressSync, gzip: gunzipSync };
   for (const file of ['index.html', 'page.js', 'quorvale.js', 'quorvale.wasm']) {
     const built = readFileSync(path.join(folder, file));
-    for (const [accept, gzipped] of accepts) {
+    for (const [accept, coding] of accepts) {
       const { headers, body } = await getRaw(url, file === 'index.html' ? '' : file, accept);
       const what = `${file} asked with Accept-Encoding ${accept === undefined ? '(none)' : `"${accept}"`}`;
-      expect(headers['content-encoding'] === (gzipped ? 'gzip' : undefined),
+      expect(headers['content-encoding'] === coding,
         `${what} came with Content-Encoding ${headers['content-encoding']}`);
       expect(/(^|,)\s*accept-encoding\s*(,|$)/i.test(headers.vary || ''), `${what} came with Vary ${headers.vary}`);
       expect(Number(headers['content-length']) === body.length, `${what}: Content-Length ${headers['content-length']}, ${body.length} bytes`);
-      const decoded = gzipped ? gunzipSync(body) : body;
-      expect(decoded.equals(built), `${what}: ${decoded.length} bytes${gzipped ? ' decoded' : ''}, not the build's ${built.length}`);
-      if (gzipped) expect(body.length < built.length * 0.6, `${what}: ${body.length} bytes gzipped of ${built.length}`);
+      const decoded = coding ? decode[coding](body) : body;
+      expect(decoded.equals(built), `${what}: ${decoded.length} bytes${coding ? ' decoded' : ''}, not the build's ${built.length}`);
+      if (coding) expect(body.length < built.length * 0.6, `${what}: ${body.length} bytes in ${coding} of ${built.length}`);
     }
   }
 

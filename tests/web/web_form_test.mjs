@@ -89,7 +89,7 @@ const markerWidth = (zoom) => 0.1 * H / 2 / (Math.tan((facts.fieldOfView / 360) 
 const NINES = '9'.repeat(30);
 const REFUSED = 'a whole number, for example ';
 
-scenario('typed', { budget: 280 }, 'typed values: each refused with its line and no new game, or played with the line the README\'s words give', scenarioTyped);
+scenario('typed', { budget: 280 }, 'the form\'s names, labels, limits and defaults are the world tool\'s table; typed values: each refused with its line and no new game, or played with the line the README\'s words give', scenarioTyped);
 async function scenarioTyped() {
   const { page, url } = await openPage();
   await page.goto(url);
@@ -99,6 +99,16 @@ async function scenarioTyped() {
     `a first visit shows ${now.form.join(' ')} and plays ${now.inUse}`);
   expect(now.lines.join('|') === '0 to 250|0 to 250|1 to 100|0 to 50|10 is usual',
     `the limits beside the fields are ${now.lines.join('|')}`);
+  // The form is the table as the desktop's program holds it: names, labels, limits and defaults.
+  const table = JSON.parse(execFileSync(env('QUORVALE_WORLD'), ['facts'], { encoding: 'utf8' })).settings;
+  const form = await page.evaluate(() => Array.from(document.querySelectorAll('#settings input')).map((input) => ({
+    name: input.id, label: document.querySelector(`label[for="${input.id}"]`).textContent, value: input.value,
+    limits: document.getElementById(`${input.id}-line`).textContent,
+  })));
+  const expected = table.map((row) => ({ name: row.name, label: row.label, value: String(row.default),
+    limits: row.range === 'none' ? `${row.default} is usual` : `${row.low} to ${row.high}` }));
+  expect(JSON.stringify(form) === JSON.stringify(expected),
+    `the form is ${JSON.stringify(form)}, the world tool's table ${JSON.stringify(expected)}`);
 
   // field, what is typed, and then either refused, or the settings in use, the field's line and a
   // part of the status line (what the game makes of it).
@@ -125,6 +135,9 @@ async function scenarioTyped() {
       status: 'The speed is 0, so you cannot move.' },
     { field: 'PCSpeed', typed: '-5', inUse: '50 28 3 20 -5', line: '10 is usual: negative values reverse the movement keys',
       status: 'Move with W A S D' },
+    // A step longer than the grid in every direction from the start cell: as still as 0.
+    { field: 'PCSpeed', typed: '100000', inUse: '50 28 3 20 100000', line: '10 is usual',
+      status: 'The speed is 100000, so you cannot move.' },
   ];
   const index = (field) => FIELDS.indexOf(field);
   for (const c of cases) {

@@ -328,6 +328,22 @@ async function scenarioGamepad() {
   await padWalks('the d-pad pressed again after the focus came back', 0, [PAD.RIGHT], [0, 0], right);
   await set(0);
   await expectStill(page, probe, 'the d-pad let go after the focus came back');
+  // The d-pad's right and Back first pressed while another tab has the window: back on the game, both
+  // wait, as what was held through the loss does. The player stays and the game goes on until each is
+  // let go and pressed again.
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await page.evaluate(() => new Promise((resolve) => {
+    if (!document.hasFocus()) resolve(); else window.addEventListener('blur', resolve, { once: true });
+  }));
+  await set(0, [PAD.RIGHT, PAD.BACK]);
+  await page.bringToFront();
+  await page.focus('#canvas');
+  await expectStill(page, probe, 'the d-pad right and Back pressed while the page was away');
+  expect((await state()) === 'playing', 'Back pressed while the page was away ended the game once it was back');
+  await set(0);
+  await padWalks('the d-pad pressed again after the return', 0, [PAD.RIGHT], [0, 0], right);
+  await set(0);
 
   // Back: in full screen the first leaves it, as Escape does; the next ends the game.
   expect((await state()) === 'playing', 'the game ended before Back');

@@ -1,8 +1,11 @@
 // Finds the game's window (class "Engine") from another process under Windows or Wine: `info` prints its
-// title, outer rectangle, client size, the screen size, its style and state; `close` posts WM_CLOSE to it.
+// title, outer rectangle, client size, the screen size, its style and state; `close` posts WM_CLOSE to it;
+// `minimise` and `restore` show it so (restored, it is brought to the front); `move X Y W H` gives its
+// outer rectangle that place and size.
 // Exits with 1 when no such window exists. `box` finds instead the message box titled as the game, prints its
 // text and whether a window of the game's class is still there; exits with 1 when there is no such box.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -43,6 +46,23 @@ int main(int argc, char **argv) {
     PostMessageA(window, WM_CLOSE, 0, 0);
     std::printf("posted WM_CLOSE\n");
     return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "minimise") == 0) {
+    ShowWindow(window, SW_MINIMIZE);
+    std::printf("minimised\n");
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "restore") == 0) {
+    ShowWindow(window, SW_RESTORE);
+    SetForegroundWindow(window);
+    std::printf("restored\n");
+    return 0;
+  }
+  if (argc == 6 && std::strcmp(argv[1], "move") == 0) {
+    const BOOL moved = MoveWindow(window, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                                  std::atoi(argv[5]), TRUE);
+    std::printf("%s\n", moved ? "moved" : "not moved");
+    return moved ? 0 : 1;
   }
   char title[256] = "";
   GetWindowTextA(window, title, static_cast<int>(sizeof(title)));

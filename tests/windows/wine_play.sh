@@ -358,4 +358,206 @@ scenario_pads_none() {
   desktop_expect_exit 20 0 Escape
 }
 
+# The game window's state as engine_window.exe prints it: "1" when WORD (maximised, minimised) is.
+window_state() {
+  wine "$QUORVALE_ENGINE_WINDOW_EXE" info 2>/dev/null | tr -d '\r' | sed -n "s/^visible .* $1 \([01]\).*/\1/p"
+}
+
+# wait_window_state WORD VALUE SECONDS: waits (scaled) until the window's state WORD is VALUE.
+wait_window_state() {
+  local deadline=$((SECONDS + $(scaled "$3")))
+  until [ "$(window_state "$1")" = "$2" ]; do
+    kill -0 "$desktop_game_pid" 2>/dev/null || desktop_fail "the game ended while its window was to become $1 $2"
+    [ $SECONDS -lt $deadline ] || desktop_fail "the game's window was not $1 $2 within $(scaled "$3") s"
+    sleep 0.2
+  done
+}
+
+# Under a Wine virtual desktop, where no window manager takes Alt or F10: D held, then Alt, then D let
+# go and Alt let go (D's key-up comes as WM_SYSKEYUP) stops the world, and A moves it again; a tap of
+# Alt, one of F10, and D held with Alt (Alt+D) start no menu loop, so the world moves after each; after
+# a last tap of Alt the first Escape ends the game with exit code 0. The walks go right and left by
+# turns, so that however long a busy machine makes them the player stays between the start and the wall.
+desktop_scenario alt_keys 420 "under a virtual desktop: a key let go while Alt is held stops; taps of Alt and F10 and Alt+D start no menu; the first Escape after Alt ends with 0"
+scenario_alt_keys() {
+  desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
+  prepare_prefix desktop
+  # Row 0 is floor for 14 cells, with no creature: at speed 1 the walk to the wall at 2.7 takes 2700
+  # frames.
+  make_game_folder alt_keys 40 36 3 0 1
+  desktop_expect_world '^enemies 0$' '^row +0 \.{14}#'
+  open_game
+  xdotool mousemove $((SCREEN_WIDTH / 2)) $((SCREEN_HEIGHT / 2))
+  desktop_key_down d
+  desktop_wait_change first moving 20
+  xdotool keydown alt || desktop_fail "xdotool cannot press Alt"
+  desktop_key_up
+  xdotool keyup alt || desktop_fail "xdotool cannot release Alt"
+  desktop_expect_stopped first released -2.7 "D (let go while Alt was held)"
+  pass "D let go while Alt was held: the world stopped ($desktop_moved pixels on)"
+  desktop_expect_moves released_later after_alt_release a "after D was let go while Alt was held"
+  local tap walk
+  for tap in alt:d F10:a; do
+    walk=${tap#*:}
+    tap=${tap%:*}
+    desktop_shot_settled "before_$tap"
+    xdotool key "$tap"
+    desktop_expect_moves "before_$tap" "after_$tap" "$walk" "after $tap was tapped"
+  done
+  desktop_shot_settled before_alt_d
+  xdotool keydown alt || desktop_fail "xdotool cannot press Alt"
+  desktop_expect_moves before_alt_d with_alt d "with Alt held (Alt+D)"
+  xdotool keyup alt || desktop_fail "xdotool cannot release Alt"
+  desktop_shot_settled after_alt_d
+  desktop_expect_moves after_alt_d after_alt_d_moving a "after Alt+D"
+  xdotool key alt
+  xdotool key Escape
+  desktop_expect_exit 20 0 "Escape, the first after a tap of Alt"
+}
+
+# Alt+F4 ends the game with exit code 0, as the default window procedure makes it a close request.
+desktop_scenario alt_f4 420 "under a virtual desktop: Alt+F4 ends the game with exit code 0"
+scenario_alt_f4() {
+  desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
+  prepare_prefix desktop
+  make_game_folder alt_f4 40 30 3 20 10
+  desktop_expect_world '^enemies 10$'
+  open_game
+  xdotool key alt+F4
+  desktop_expect_exit 20 0 Alt+F4
+}
+
+# Alt+Space opens the window's system menu, asked for on purpose (its picture covers part of the
+# game's), and its Close (C) ends the game with exit code 0.
+desktop_scenario system_menu 420 "under a virtual desktop: Alt+Space opens the system menu on purpose, and its Close ends the game with 0"
+scenario_system_menu() {
+  desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
+  prepare_prefix desktop
+  make_game_folder system_menu 40 30 3 20 10
+  desktop_expect_world '^enemies 10$'
+  open_game
+  xdotool key alt+space
+  desktop_wait_change first menu 20
+  pass "Alt+Space opened the system menu over the game"
+  xdotool key c
+  desktop_expect_exit 20 0 "the system menu's Close"
+}
+
+# With the stand-in's pad in slot 1, minimised and restored (engine_window.exe), the d-pad's right and
+# Back pressed while the game was minimised: on its return the game runs on, the world stays still, and
+# once let go and pressed again the right moves it; Back pressed again ends the game with exit code 0.
+desktop_scenario pads_away 420 "the stand-in pad: Back held on restore keeps the game running; a direction first pressed while away waits"
+scenario_pads_away() {
+  desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
+  prepare_prefix desktop
+  pads_folder pads_away 40 36 3 0 2
+  desktop_expect_world '^enemies 0$' '^row +0 \.{14}#'
+  set_pads "0 0 0 0"
+  export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;xinput1_4=n"
+  open_game
+  xdotool mousemove $((SCREEN_WIDTH / 2)) $((SCREEN_HEIGHT / 2))
+  wine "$QUORVALE_ENGINE_WINDOW_EXE" minimise >/dev/null 2>&1
+  wait_window_state minimised 1 20
+  set_pads "0 0x28 0 0"
+  wine "$QUORVALE_ENGINE_WINDOW_EXE" restore >/dev/null 2>&1
+  wait_window_state minimised 0 20
+  desktop_expect_frame restored 0 0 20
+  desktop_expect_stays restored restored_later "the d-pad's right and Back, pressed while the game was minimised"
+  kill -0 "$desktop_game_pid" 2>/dev/null || desktop_fail "Back, held when the game came back, ended it"
+  pass "restored with the d-pad's right and Back held: the game runs on and the world stays still"
+  set_pads "0 0 0 0"
+  desktop_expect_stays restored_later released "the pad let go"
+  set_pads "0 0x8 0 0"
+  desktop_wait_change released moving_again 20
+  pass "the d-pad's right pressed again moves the world"
+  set_pads "0 0x28 0 0"
+  desktop_expect_exit 20 0 "the pad's Back pressed again"
+}
+
+# XInput comes from the game's own folder or the system's, never from the folder the game was started
+# from: with Wine's own xinput1_4 disabled and gone from the system folder (as on Windows 7, which has
+# none), a stand-in there is not loaded (its log stays empty), and one beside the game is (and its
+# right moves the world).
+desktop_scenario pads_folders 420 "a stand-in xinput1_4.dll in the folder the game starts from is never loaded; the one beside the exe is"
+scenario_pads_folders() {
+  desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
+  prepare_prefix desktop
+  pads_folder pads_folders 40 36 3 0 2
+  desktop_expect_world '^enemies 0$' '^row +0 \.{14}#'
+  local started_in=$desktop_game_dir game_dir=$desktop_tmp/pads_folders_game
+  mkdir -p "$game_dir"
+  mv "$started_in/quorvale.exe" "$game_dir/quorvale.exe"
+  desktop_game_command=(wine "$game_dir/quorvale.exe")
+  export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;xinput1_4=n"
+  # Wine's placeholder there would end the search for the name before the starting folder is reached.
+  rm -f "$WINEPREFIX/drive_c/windows/system32/xinput1_4.dll"
+  set_pads "0 0 0 0"
+  # The pads are read, and XInput loaded, before the first frame.
+  open_game
+  [ ! -s "$started_in/stand_in.log" ] ||
+    desktop_fail "the game loaded the xinput1_4.dll of the folder it was started from"
+  pass "the stand-in in the folder the game was started from was not loaded"
+  xdotool key Escape
+  desktop_expect_exit 20 0 Escape
+
+  cp "$QUORVALE_XINPUT_STAND_IN" "$game_dir/xinput1_4.dll"
+  open_game
+  [ -s "$game_dir/stand_in.log" ] || desktop_fail "the game did not load the xinput1_4.dll beside it"
+  [ ! -s "$started_in/stand_in.log" ] ||
+    desktop_fail "the game loaded the xinput1_4.dll of the folder it was started from"
+  set_pads "0 0x8 0 0"
+  desktop_wait_change first moving 20
+  pass "the stand-in beside the game was loaded, and its right moves the world"
+  set_pads "0 0x28 0 0"
+  desktop_expect_exit 20 0 "the pad's Back"
+}
+
+# wait_window_frame NAME CAMX CAMY SECONDS: takes screenshots until the game window's client area, cut
+# out of one (engine_window.exe gives where it is), shows the folder's world with the camera there
+# and the player at its centre, as NAME.ppm with the probe's report in NAME.txt.
+wait_window_frame() {
+  local deadline=$((SECONDS + $(scaled "$4"))) left top right bottom width height border
+  while :; do
+    wine "$QUORVALE_ENGINE_WINDOW_EXE" info 2>/dev/null | tr -d '\r' >"$desktop_game_dir/window.txt"
+    read -r left top right bottom <<<"$(sed -n 's/^rect //p' "$desktop_game_dir/window.txt")"
+    read -r width height <<<"$(sed -n 's/^client //p' "$desktop_game_dir/window.txt")"
+    if [ -n "$height" ]; then
+      # The thin border is as wide on every side.
+      border=$(((right - left - width) / 2))
+      desktop_shot "$1-screen"
+      if "$desktop_probe" crop "$desktop_tmp/$1-screen.ppm" $((left + border)) $((top + border)) "$width" "$height" \
+        "$desktop_tmp/$1.ppm" >"$desktop_tmp/$1.txt" 2>&1 &&
+        "$desktop_probe" frame "$desktop_tmp/$1.ppm" "$desktop_game_dir/world.txt" "$2" "$3" >"$desktop_tmp/$1.txt" 2>&1; then
+        pass "$1: client area ${width}x$height at ($((left + border)), $((top + border))): $(tail -n 1 "$desktop_tmp/$1.txt")"
+        return 0
+      fi
+    fi
+    kill -0 "$desktop_game_pid" 2>/dev/null || desktop_fail "the game ended before $1"
+    [ $SECONDS -lt $deadline ] ||
+      desktop_fail "$1: no frame of the world filling the window's client area within $(scaled "$4") s: $(cat "$desktop_tmp/$1.txt")"
+    sleep 0.2
+  done
+}
+
+# The window given another place and size (wider, then taller than before): each time the picture
+# fills its client area, with the player's marker at the new centre.
+desktop_scenario resize 420 "the window resized: the picture fills it with the player at its centre"
+scenario_resize() {
+  desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
+  prepare_prefix desktop
+  make_game_folder resize 40 36 3 0 2
+  desktop_expect_world '^enemies 0$' '^row +0 \.{14}#'
+  open_game
+  xdotool mousemove 5 5
+  local place
+  for place in "150 100 900 300" "400 50 420 700"; do
+    # shellcheck disable=SC2086 # four numbers
+    wine "$QUORVALE_ENGINE_WINDOW_EXE" move $place >"$desktop_game_dir/move.log" 2>&1 ||
+      desktop_fail "engine_window.exe could not move the window to $place: $(cat "$desktop_game_dir/move.log")"
+    wait_window_frame "resized_${place// /_}" 0 0 20
+  done
+  xdotool key Escape
+  desktop_expect_exit 20 0 Escape
+}
+
 desktop_main wine "${QUORVALE_X11_PROBE:-}" "$@"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/gl.h"
 #include "platform/pacing.h"
 #include "platform/shell_keys.h"
 #include "platform/windows/main.h"
@@ -130,11 +131,166 @@ void CheckFocusLoss(HWND window) {
         "WM_KILLFOCUS releases every held key, returns DefWindowProc's result and posts no quit");
 }
 
+// Keys pressed or let go while Alt is held come as WM_SYSKEYDOWN and WM_SYSKEYUP, and hold the table
+// as the plain messages do, however the two kinds mix; the default procedure still sees them.
+void CheckSystemKeys(HWND window) {
+  const UINT down[] = {WM_KEYDOWN, WM_SYSKEYDOWN};
+  const UINT up[] = {WM_KEYUP, WM_SYSKEYUP};
+  char what[160];
+  for (UINT pressed : down)
+    for (UINT released : up) {
+      WndProc(window, pressed, KEY_D, 0);
+      const bool held = keys[KEY_D];
+      WndProc(window, released, KEY_D, static_cast<LPARAM>(0xC0000000u));
+      WPARAM exitCode = 0;
+      const bool quit = TakeQuit(&exitCode);
+      std::snprintf(what, sizeof what, "D held by %s is let go by %s, no quit",
+                    pressed == WM_KEYDOWN ? "WM_KEYDOWN" : "WM_SYSKEYDOWN",
+                    released == WM_KEYUP ? "WM_KEYUP" : "WM_SYSKEYUP");
+      Check(held && !keys[KEY_D] && keyHolders[KEY_D] == 0 && !quit, what);
+    }
+  // Alt's own key, held and let go, is recorded like any other.
+  WndProc(window, WM_SYSKEYDOWN, VK_MENU, 0x20000000);
+  const bool altHeld = keys[VK_MENU];
+  WndProc(window, WM_SYSKEYUP, VK_MENU, static_cast<LPARAM>(0xC0000000u));
+  WPARAM exitCode = 0;
+  TakeQuit(&exitCode);
+  Check(altHeld && !keys[VK_MENU], "Alt's key-down and key-up hold and let go of its entry");
+}
+
+// The game's own window style (WS_POPUPWINDOW has a system menu, which Alt and F10 open by keyboard).
+// With D held, a menu loop shows as D let go (WM_ENTERMENULOOP). Two Escapes wait in the queue, so
+// that a menu loop entered by mistake ends instead of waiting for a person; otherwise Settle hands
+// them to WndProc with the rest (a visible window's WM_PAINT comes until it is handled) and lets go
+// of what they held.
+void Settle() {
+  MSG message;
+  while (PeekMessage(&message, NULL, 0, 0, PM_REMOVE))
+    if (message.message != WM_QUIT)
+      DispatchMessage(&message);
+  ShellResetKeys();
+}
+
+HWND MenuWindow() {
+  return CreateWindowEx(0, TEXT("EngineProbe"), TEXT("menu probe"), WS_POPUPWINDOW | WS_VISIBLE, 0, 0, 64, 64,
+                        NULL, NULL, GetModuleHandle(NULL), NULL);
+}
+
+bool EntersMenuLoop(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) {
+  Settle();
+  ShellHoldKey(KEY_D, SHELL_KEYBOARD, true);
+  PostMessage(window, WM_KEYDOWN, VK_ESCAPE, 0);
+  PostMessage(window, WM_KEYDOWN, VK_ESCAPE, 0);
+  *result = WndProc(window, message, wParam, lParam);
+  const bool entered = !keys[KEY_D];
+  Settle();
+  return entered;
+}
+
+// Alt or F10 alone, or Alt with a letter, starts no menu loop (the game would freeze until a key
+// ended it, and swallow that key); Alt+Space, the system menu asked for on purpose, still does.
+void CheckKeyboardMenu() {
+  HWND window = MenuWindow();
+  Check(window != NULL, "a window of the game's style can be created");
+  if (window == NULL)
+    return;
+  // Alt's and F10's taps as the keyboard sends them: the default procedure turns the key-up into
+  // SC_KEYMENU with no character.
+  const struct {
+    WPARAM code;
+    LPARAM downBits;
+    const char *name;
+  } taps[] = {{VK_MENU, 0x20000000, "Alt"}, {VK_F10, 0, "F10"}};
+  char what[160];
+  for (const auto &tap : taps) {
+    Settle();
+    ShellHoldKey(KEY_D, SHELL_KEYBOARD, true);
+    PostMessage(window, WM_KEYDOWN, VK_ESCAPE, 0);
+    PostMessage(window, WM_KEYDOWN, VK_ESCAPE, 0);
+    WndProc(window, WM_SYSKEYDOWN, tap.code, tap.downBits | 1);
+    WndProc(window, WM_SYSKEYUP, tap.code, static_cast<LPARAM>(0xC0000001u));
+    const bool stillHeld = keys[KEY_D];
+    Settle();
+    std::snprintf(what, sizeof what, "%s tapped starts no menu loop (D stays held)", tap.name);
+    Check(stillHeld, what);
+  }
+  const struct {
+    LPARAM character;
+    bool menu;
+    const char *what;
+  } requests[] = {{0, false, "SC_KEYMENU without a character (Alt or F10 alone) returns 0, no menu loop"},
+                  {'d', false, "SC_KEYMENU with a letter (Alt+D) returns 0, no menu loop"},
+                  {' ', true, "SC_KEYMENU with a space (Alt+Space) opens the system menu"}};
+  for (const auto &request : requests) {
+    LRESULT result = -1;
+    const bool entered = EntersMenuLoop(window, WM_SYSCOMMAND, SC_KEYMENU, request.character, &result);
+    Check(entered == request.menu && (request.menu || result == 0), request.what);
+  }
+  // The low four bits of the command are the system's own.
+  LRESULT result = -1;
+  Check(!EntersMenuLoop(window, WM_SYSCOMMAND, SC_KEYMENU | 0x2, 0, &result) && result == 0,
+        "SC_KEYMENU with the system's low bits set is refused the same");
+
+  // Alt+F4 still closes: the default procedure turns it into SC_CLOSE (posted, on Wine), then WM_CLOSE.
+  Settle();
+  WndProc(window, WM_SYSKEYDOWN, VK_F4, 0x20000001);
+  bool quit = false;
+  WPARAM exitCode = 99;
+  MSG message;
+  while (PeekMessage(&message, NULL, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      quit = true;
+      exitCode = message.wParam;
+    } else {
+      DispatchMessage(&message);
+    }
+  }
+  WndProc(window, WM_SYSKEYUP, VK_F4, static_cast<LPARAM>(0xE0000001u));
+  Check(quit && exitCode == 0 && !keys[VK_F4], "Alt+F4 posts WM_QUIT with wParam 0 and lets go of F4");
+  DestroyWindow(window);
+  Settle();
+}
+
 void CheckDefaultProcessing(HWND window) {
   // Messages outside the table reach DefWindowProc, which keeps the window text.
   LRESULT set = WndProc(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(TEXT("Probe")));
   LRESULT length = WndProc(window, WM_GETTEXTLENGTH, 0, 0);
   Check(set == TRUE && length == 5, "other messages go to DefWindowProc (WM_SETTEXT, WM_GETTEXTLENGTH)");
+}
+
+// A new client size is the viewport, and the projection's width over height follows it; a minimised
+// window's size of 0 and a size without height change neither.
+void CheckResize(HWND window) {
+  const struct {
+    WPARAM kind;
+    int width;
+    int height;
+    int viewportWidth;
+    int viewportHeight;
+    const char *what;
+  } cases[] = {
+      {SIZE_RESTORED, 300, 150, 300, 150, "restored to 300x150"},
+      {SIZE_MAXIMIZED, 640, 480, 640, 480, "maximised to 640x480"},
+      {SIZE_MINIMIZED, 0, 0, 640, 480, "minimised (0x0): unchanged"},
+      {SIZE_RESTORED, 200, 0, 640, 480, "restored to 200x0: unchanged"},
+      {SIZE_RESTORED, 1, 1000, 1, 1000, "restored to 1x1000"},
+  };
+  char what[200];
+  for (const auto &c : cases) {
+    const LRESULT result = WndProc(window, WM_SIZE, c.kind, MAKELPARAM(c.width, c.height));
+    GLint viewport[4] = {-1, -1, -1, -1};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLfloat projection[16] = {};
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    // glFrustum's x scale over its y scale is the height over the width.
+    const double aspect = projection[0] != 0 ? projection[5] / projection[0] : 0;
+    const double expected = static_cast<double>(c.viewportWidth) / c.viewportHeight;
+    std::snprintf(what, sizeof what, "WM_SIZE %s: viewport %d %d %d %d, projection aspect %.4f", c.what,
+                  viewport[0], viewport[1], viewport[2], viewport[3], aspect);
+    Check(result == 0 && viewport[0] == 0 && viewport[1] == 0 && viewport[2] == c.viewportWidth &&
+              viewport[3] == c.viewportHeight && aspect > expected * 0.999 && aspect < expected * 1.001,
+          what);
+  }
 }
 
 void CheckContext(HWND window) {
@@ -170,8 +326,13 @@ void CheckContext(HWND window) {
                 accepted ? "accepted" : "not offered or refused", interval);
   Check(accepted ? interval == 1 : getInterval == nullptr || interval != 1, what);
 
+  CheckResize(window);
+
   DisableOpenGL(window, deviceContext, renderContext);
   Check(wglGetCurrentContext() == NULL, "DisableOpenGL leaves no context current");
+  // Without a context a size change touches nothing, and does not crash.
+  Check(WndProc(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(320, 200)) == 0,
+        "WM_SIZE without a current context returns 0");
 }
 
 void CheckExtensionNames() {
@@ -318,6 +479,8 @@ int main() {
   CheckKeyTable(window);
   CheckQuitRequests(window);
   CheckFocusLoss(window);
+  CheckSystemKeys(window);
+  CheckKeyboardMenu();
   CheckDefaultProcessing(window);
   CheckContext(window);
   CheckContextFailure();

@@ -44,6 +44,21 @@ bool BringForward(HWND window) {
   return true;
 }
 
+// Minimises WINDOW and waits (up to 20 s) until the system says it is, handing its messages to WndProc.
+bool Minimise(HWND window) {
+  ShowWindow(window, SW_MINIMIZE);
+  const ULONGLONG deadline = GetTickCount64() + 20000;
+  while (!IsIconic(window) || GetFocus() == window) {
+    if (GetTickCount64() > deadline)
+      return false;
+    MsgWaitForMultipleObjects(0, NULL, FALSE, 50, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessage(&message, NULL, 0, 0, PM_REMOVE))
+      DispatchMessage(&message);
+  }
+  return true;
+}
+
 using CallsFunction = long (*)(DWORD);
 CallsFunction standInCalls = nullptr;
 
@@ -62,7 +77,9 @@ void WritePads(const char *text) {
   }
 }
 
-enum Focus { STAY, AWAY, BACK };
+// The game's window stays in front, another window takes the foreground, the game's takes it back; the
+// game's is minimised (and the pass reads no pad, as the game's loop reads none then), restored.
+enum Focus { STAY, AWAY, BACK, MINIMISE, RESTORE };
 
 // One pass of the game's loop: the keyboard's change (a code held or let go, as WndProc holds it), the
 // focus change, the clock moved on, the pads as pads.txt then says ("SLOT BUTTONS STICK_X STICK_Y", the
@@ -135,13 +152,25 @@ const Step steps[] = {
      "", false, false},
     {"a pad used meanwhile steers nothing, and its Back ends nothing", 0, 0, STAY, 16,
      "0 0x2A 0 0\n1 0x1 0 0\n", "", false, false},
-    {"the game back in front: right held through waits, Back held through ends nothing, the second pad's"
-     " new up steers",
-     0, 0, BACK, 16, "0 0x28 0 0\n1 0x1 0 0\n", "W", true, false},
-    {"right still waits with Back let go", 0, 0, STAY, 16, "0 0x8 0 0\n1 0 0 0\n", "", true, false},
-    {"right let go", 0, 0, STAY, 16, "0 0 0 0\n1 0 0 0\n", "", true, false},
-    {"right pressed anew steers", 0, 0, STAY, 16, "0 0x8 0 0\n1 0 0 0\n", "D", true, false},
-    {"Back pressed anew ends the game", 0, 0, STAY, 16, "0 0x28 0 0\n1 0 0 0\n", "D", true, true},
+    {"the game back in front: right held through and the second pad's up pressed meanwhile wait, Back held"
+     " through ends nothing",
+     0, 0, BACK, 16, "0 0x28 0 0\n1 0x1 0 0\n", "", true, false},
+    {"right and up still wait with Back let go", 0, 0, STAY, 16, "0 0x8 0 0\n1 0x1 0 0\n", "", true, false},
+    {"right and up let go", 0, 0, STAY, 16, "0 0 0 0\n1 0 0 0\n", "", true, false},
+    {"right and up pressed anew steer", 0, 0, STAY, 16, "0 0x8 0 0\n1 0x1 0 0\n", "DW", true, false},
+    {"Back pressed anew ends the game", 0, 0, STAY, 16, "0 0x28 0 0\n1 0x1 0 0\n", "DW", true, true},
+    {"Back let go", 0, 0, STAY, 16, "0 0x8 0 0\n1 0x1 0 0\n", "DW", true, false},
+    // The loop reads no pad while the window is minimised, so only the window's messages can tell the
+    // pads that the game was away.
+    {"minimised: every key let go, no pad read", 0, 0, MINIMISE, 16, "0 0x8 0 0\n1 0x1 0 0\n", "", false,
+     false},
+    {"restored: right and up held through wait, and so does the second pad's left, pressed while"
+     " minimised; the first pad's Back, pressed while minimised, ends nothing",
+     0, 0, RESTORE, 16, "0 0x28 0 0\n1 0x5 0 0\n", "", true, false},
+    {"all let go", 0, 0, STAY, 16, "0 0 0 0\n1 0 0 0\n", "", true, false},
+    {"right and left pressed anew steer", 0, 0, STAY, 16, "0 0x8 0 0\n1 0x4 0 0\n", "DA", true, false},
+    {"after the restore, Back pressed anew ends the game", 0, 0, STAY, 16, "0 0x28 0 0\n1 0x4 0 0\n", "DA",
+     true, true},
 };
 
 bool Held(const char *held) {
@@ -185,14 +214,21 @@ void RunSteps(HWND game, HWND other, const char *standInName) {
     if (step.keyUp != 0)
       ShellHoldKey(step.keyUp, SHELL_KEYBOARD, false);
     bool focused = true;
-    if (step.focus == AWAY)
+    if (step.focus == AWAY) {
       focused = BringForward(other);
-    else if (step.focus == BACK)
+    } else if (step.focus == BACK) {
       focused = BringForward(game);
+    } else if (step.focus == MINIMISE) {
+      focused = Minimise(game);
+    } else if (step.focus == RESTORE) {
+      ShowWindow(game, SW_RESTORE);
+      focused = BringForward(game);
+    }
     WritePads(step.pads);
     now += step.advance;
     const long before = standInCalls != nullptr ? AllCalls() : 0;
-    WindowsReadPadsAt(game, now);
+    if (step.focus != MINIMISE)
+      WindowsReadPadsAt(game, now);
     if (standInCalls == nullptr) {
       FindStandIn(standInName);
       if (standInCalls == nullptr)

@@ -1,4 +1,5 @@
 // Input: movement from the key table with the edge and wall tests, and meetings with creatures.
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -43,6 +44,41 @@ protected:
   static double PlayerX() { return -cam.position.x; }
   static double PlayerY() { return -cam.position.y; }
 };
+
+// The page's "you cannot move" for a step longer than the grid: true exactly where one of the four
+// keys moves the player one frame on a grid of floor (0, a step that stays, moves nobody).
+TEST_F(Rules, SomeStepStaysOnGridWhereAKeyMoves) {
+  // Each of the four directions alone stays on a grid one cell wide or high, with the player at one end.
+  const struct {
+    int xSize, ySize;
+    double x, y;
+    int speed;
+  } cases[] = {{10, 10, 0, 0, 10},      {10, 10, 0, 0, 1899},     {10, 10, 0, 0, 1900},
+               {10, 10, 0, 0, 1901},    {10, 10, 0, 0, 100000},   {10, 10, 0, 0, -1901},
+               {1, 1, 0, 0, 99},        {1, 1, 0, 0, 100},        {1, 1, 0, 0, -100},
+               {10, 10, 0.9, 0.9, 999}, {10, 10, 0.9, 0.9, 1000}, {10, 1, 0, 0, 100},
+               {10, 1, 1.8, 0, 100},    {1, 10, 0, 0, 100},       {1, 10, 0, 1.8, 100},
+               {10, 10, 0, 0, INT_MAX}, {10, 10, 0, 0, INT_MIN}};
+  for (const auto &c : cases) {
+    SetUp();
+    X_SIZE = c.xSize;
+    Y_SIZE = c.ySize;
+    PCSpeed = c.speed;
+    bool moved = false;
+    for (int key : {D, A, W, S}) {
+      PlacePlayer(c.x, c.y);
+      Hold({key}, 1);
+      moved = moved || PlayerX() != c.x || PlayerY() != c.y;
+    }
+    PlacePlayer(c.x, c.y);
+    EXPECT_EQ(SomeStepStaysOnGrid(), moved) << "speed " << c.speed << " on " << c.xSize << " x " << c.ySize
+                                            << " cells from " << c.x << ", " << c.y;
+  }
+  PCSpeed = 0;
+  EXPECT_TRUE(SomeStepStaysOnGrid());
+  X_SIZE = 0;
+  EXPECT_FALSE(SomeStepStaysOnGrid());
+}
 
 TEST_F(Rules, NoKeyHeldLeavesTheCameraWhereItIs) {
   PlacePlayer(0.5, 0.5);

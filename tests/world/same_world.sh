@@ -14,7 +14,8 @@ source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # shellcheck source=tests/support/desktop.sh
 source "$source_dir/tests/support/desktop.sh"
 
-# NAME and the lines of its setup.txt; "default" is the repository's own file.
+# NAME and the lines of its setup.txt; "default" is the repository's own file, and the raw_ ones are
+# bytes that one word a line cannot hold (write_raw_settings).
 WORLDS=(
   "default"
   "one_cell 1 1 3 20 10"
@@ -24,7 +25,26 @@ WORLDS=(
   # Eight free cells at most for fifty creatures.
   "crowded 3 3 3 50 10"
   "no_grid 0 0 3 20 10"
+  "raw_ctrl_z"
+  "raw_crlf_at_the_cap"
 )
+
+# write_raw_settings NAME: the bytes of a raw_ world's setup.txt on standard output. A Ctrl-Z ends a
+# number like any other byte (a text-mode reader would end the file there); a CR LF file whose fifth
+# line starts at byte 65,536, just past the loader's cap (a text-mode reader would count its CR LF as
+# one byte, and read the fifth line).
+write_raw_settings() {
+  local number
+  case $1 in
+  raw_ctrl_z) printf '50\n28\n3\x1a\n20\n10\n' ;;
+  raw_crlf_at_the_cap)
+    for number in 1 2 3 4; do
+      printf '%-16382s\r\n' "$number"
+    done
+    printf '10\r\n'
+    ;;
+  esac
+}
 
 # compare_worlds: each world of the table printed by both, compared line by line; the Windows
 # printer's standard output is text mode, so its carriage returns are dropped first.
@@ -36,6 +56,8 @@ compare_worlds() {
     mkdir -p "$desktop_game_dir"
     if [ "$name" = default ]; then
       cp "$source_dir/setup.txt" "$desktop_game_dir/setup.txt"
+    elif [[ $name == raw_* ]]; then
+      write_raw_settings "$name" >"$desktop_game_dir/setup.txt"
     else
       # shellcheck disable=SC2086 # the settings are one word a line
       printf '%s\n' $lines >"$desktop_game_dir/setup.txt"

@@ -19,9 +19,9 @@
 
 namespace {
 
-// A line of `length` characters, newline included, that starts with `number`.
-std::string Padded(const std::string &number, std::size_t length) {
-  return number + std::string(length - number.size() - 1, ' ') + "\n";
+// A line of `length` bytes, its end included, that starts with `number`.
+std::string Padded(const std::string &number, std::size_t length, const std::string &end = "\n") {
+  return number + std::string(length - number.size() - end.size(), ' ') + end;
 }
 
 struct SettingsCase {
@@ -109,8 +109,38 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"LineAcrossTheFileCap",
                      Padded("1", 16384) + Padded("2", 16384) + Padded("3", 16384) + Padded("4", 20000) +
                          "5\n",
-                     1, 2, 3.0f, 4, 4}),
+                     1, 2, 3.0f, 4, 4},
+        // The file's bytes as they are, on every platform: the cap counts a CR LF as two bytes, so the
+        // fifth line, at byte 65,536, is past it; a Ctrl-Z is a byte like another, which ends a number.
+        SettingsCase{"CrLfFifthLineAtTheFileCap",
+                     Padded("1", 16384, "\r\n") + Padded("2", 16384, "\r\n") + Padded("3", 16384, "\r\n") +
+                         Padded("4", 16384, "\r\n") + "10\r\n",
+                     1, 2, 3.0f, 4, 0},
+        SettingsCase{"CtrlZ", "50\n28\n3\x1a\n20\n10\n", 50, 28, 3.0f, 20, 10},
+        SettingsCase{"CtrlZAlone",
+                     "\x1a\n28\n\x1a"
+                     "7\n20\n10\n",
+                     0, 28, 0.0f, 20, 10}),
     [](const testing::TestParamInfo<SettingsCase> &info) { return std::string(info.param.name); });
+
+// The browser's road: the same bytes handed over as a text give what the file gives.
+TEST_P(Settings, ReadsTheTextAsTheFile) {
+  const SettingsCase &c = GetParam();
+  ReadSettings(c.file.data(), c.file.size(), SETTINGS, SETTING_COUNT);
+  EXPECT_EQ(X_SIZE, c.xSize);
+  EXPECT_EQ(Y_SIZE, c.ySize);
+  EXPECT_EQ(ZOOM, c.zoom);
+  EXPECT_EQ(NUMBER_ENTITIES, c.entities);
+  EXPECT_EQ(PCSpeed, c.speed);
+}
+
+TEST(SettingsText, NoTextIsAnEmptyOne) {
+  SetEarlierValues();
+  ReadSettings(nullptr, 100, SETTINGS, SETTING_COUNT);
+  EXPECT_EQ(X_SIZE, 0);
+  EXPECT_EQ(ZOOM, 0.0f);
+  EXPECT_EQ(PCSpeed, 0);
+}
 
 TEST(SettingsFile, SpeedLineReadsExactlyAsAtoiWithinRange) {
   const char *lines[] = {"0",          "-0",          "+15",   "  -300 ", "\t42",
