@@ -49,3 +49,8 @@ void PadSlotsReset() {
   for (long long &stored : padInSlot)
     stored = 0;
 }
+
+void ShellReset() {
+  ShellResetKeys();
+  PadSlotsReset();
+}

@@ -21,3 +21,6 @@ void PadSlotRelease(long long pad);
 
 // Every slot free, holding nothing: the start-up state (ShellReset).
 void PadSlotsReset();
+
+// ShellResetKeys and PadSlotsReset: the key holds and the slots as at start.
+void ShellReset();

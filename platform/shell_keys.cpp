@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "platform/pad_slots.h"
-
 unsigned short keyHolders[SHELL_KEY_COUNT];
 unsigned directionsWaiting[SHELL_SOURCE_COUNT];
 
@@ -12,11 +10,6 @@ void ShellResetKeys() {
   std::memset(keys, 0, sizeof keys);
   std::memset(keyHolders, 0, sizeof keyHolders);
   std::memset(directionsWaiting, 0, sizeof directionsWaiting);
-}
-
-void ShellReset() {
-  ShellResetKeys();
-  PadSlotsReset();
 }
 
 void ShellHoldKey(int code, int source, bool down) {

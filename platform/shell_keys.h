@@ -35,8 +35,6 @@ extern unsigned directionsWaiting[SHELL_SOURCE_COUNT];
 // Puts the holders, the directions waiting and the key table they set back to their start-up
 // state, as ResetWorld does for the world: for tests that press keys in many games in one process.
 void ShellResetKeys();
-// ShellResetKeys, and every pad slot free (platform/pad_slots.h): the shells' own state as at start.
-void ShellReset();
 
 // Sets or clears one source's hold of a key; keys[code] is then whether anyone holds it. A code
 // outside the table or a source past the last changes nothing.
