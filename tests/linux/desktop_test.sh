@@ -300,17 +300,6 @@ scenario_pace() {
   desktop_expect_exit 10 0 Escape
 }
 
-# wait_camera LOG FIRST TEST WHAT: waits for a picture the slow-swap shim logged in LOG, from line
-# FIRST on, whose camera x passes TEST (an awk condition on x); fails if the game ends first.
-wait_camera() {
-  local deadline=$((SECONDS + $(scaled 30)))
-  until tail -n +"$2" "$1" 2>/dev/null | awk "NF == 5 { x = \$2; if ($3) found = 1 } END { exit !found }"; do
-    kill -0 "$desktop_game_pid" 2>/dev/null || desktop_fail "$4: the game ended: $(cat "$desktop_game_dir/game.log")"
-    [ $SECONDS -lt $deadline ] || desktop_fail "$4: no picture with the camera at x $3 within $(scaled 30) s: $(tail -n 3 "$1")"
-    sleep 0.1
-  done
-}
-
 # Each buffer swap takes 50 ms longer (tests/linux/slow_swap.cpp, preloaded), so no more than 20
 # pictures a second can show. In a 1 by 1 grid at speed 1 D walks from the grid's left edge to its
 # right edge, 0.2 world units in steps of 0.001, 3.3 s at 60 a second, whatever the world's walls (the
@@ -331,12 +320,12 @@ scenario_slow_drawing() {
   xdotool mousemove $CX $CY
   desktop_expect_frame start 0 0
   desktop_key_down a
-  wait_camera "$log" 1 'x > 0.0985' "A to the grid's left edge"
+  desktop_wait_log_camera "$log" 1 'x > 0.0985' "A to the grid's left edge"
   desktop_key_up
   local first
   first=$(($(wc -l <"$log") + 1))
   desktop_key_down d
-  wait_camera "$log" "$first" 'x < -0.0985' "D to the grid's right edge"
+  desktop_wait_log_camera "$log" "$first" 'x < -0.0985' "D to the grid's right edge"
   desktop_key_up
 
   local pictures frames ms drawn
