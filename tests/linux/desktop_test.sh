@@ -300,6 +300,23 @@ scenario_pace() {
   desktop_expect_exit 10 0 Escape
 }
 
+# start_logged_walk NAME LOG VARIABLE=VALUE...: the game of a 1 by 1 world at speed 1 (its one cell is
+# the first the generator draws, floor on every runtime), started with the picture log library
+# preloaded (tests/linux/slow_swap.cpp) writing LOG and the variables given, and its first frame seen.
+start_logged_walk() {
+  local name=$1 log=$2
+  shift 2
+  desktop_start_x $SCREEN_W $SCREEN_H
+  desktop_game_folder "$name" 1 1 3 0 1
+  desktop_expect_world '^row +0 \.$'
+  local -a desktop_game_command=(env LD_PRELOAD="${QUORVALE_SLOW_SWAP:?the picture log library}"
+    QUORVALE_SLOW_SWAP_LOG="$log" "$@" "$game")
+  desktop_launch
+  desktop_wait_window "$desktop_game_pid" 20 >/dev/null || exit 1
+  xdotool mousemove $CX $CY
+  desktop_expect_frame start 0 0
+}
+
 # Each buffer swap takes 50 ms longer (tests/linux/slow_swap.cpp, preloaded), so no more than 20
 # pictures a second can show. In a 1 by 1 grid at speed 1 D walks from the grid's left edge to its
 # right edge, 0.2 world units in steps of 0.001, 3.3 s at 60 a second, whatever the world's walls (the
@@ -309,16 +326,8 @@ scenario_pace() {
 # between them is one step.
 desktop_scenario slow_drawing 120 alone "pictures slow to show: still 60 game frames a second, each picture drawn once"
 scenario_slow_drawing() {
-  desktop_start_x $SCREEN_W $SCREEN_H
   local log=$desktop_tmp/swaps.log
-  desktop_game_folder slow_drawing 1 1 3 0 1
-  desktop_expect_world '^row +0 \.$'
-  local -a desktop_game_command=(env LD_PRELOAD="${QUORVALE_SLOW_SWAP:?the slow-swap shim}"
-    QUORVALE_SLOW_SWAP_LOG="$log" QUORVALE_SLOW_SWAP_MS=50 "$game")
-  desktop_launch
-  desktop_wait_window "$desktop_game_pid" 20 >/dev/null || exit 1
-  xdotool mousemove $CX $CY
-  desktop_expect_frame start 0 0
+  start_logged_walk slow_drawing "$log" QUORVALE_SLOW_SWAP_MS=50
   desktop_key_down a
   desktop_wait_log_camera "$log" 1 'x > 0.0985' "A to the grid's left edge"
   desktop_key_up
@@ -360,16 +369,8 @@ scenario_slow_drawing() {
 # 60 a second. It judges a pace, so it runs alone.
 desktop_scenario refresh_144 120 alone "a 144 Hz display: a new, evenly advanced picture at nearly every refresh while D walks, 60 game frames a second"
 scenario_refresh_144() {
-  desktop_start_x $SCREEN_W $SCREEN_H
   local log=$desktop_tmp/pictures.log
-  desktop_game_folder refresh_144 1 1 3 0 1
-  desktop_expect_world '^row +0 \.$'
-  local -a desktop_game_command=(env LD_PRELOAD="${QUORVALE_SLOW_SWAP:?the picture log library}"
-    QUORVALE_SLOW_SWAP_LOG="$log" QUORVALE_FAKE_REFRESH_HZ=144 "$game")
-  desktop_launch
-  desktop_wait_window "$desktop_game_pid" 20 >/dev/null || exit 1
-  xdotool mousemove $CX $CY
-  desktop_expect_frame start 0 0
+  start_logged_walk refresh_144 "$log" QUORVALE_FAKE_REFRESH_HZ=144
   desktop_walk_across "$log" 144
   desktop_expect_smooth_walk "$desktop_walk" 144
   xdotool key Escape

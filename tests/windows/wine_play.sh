@@ -319,17 +319,23 @@ scenario_pads_table() {
   pass "pad table with the stand-in as each of XInput's three names (xinput_pads_test.exe exit code 0)"
 }
 
-desktop_scenario pads_play 420 "a pad of the stand-in in slot 1: the d-pad moves the world and let go stops it; Back ends the game"
-scenario_pads_play() {
+# open_pads_game NAME: under a Wine virtual desktop, the game with the stand-in XInput beside it and
+# its pad in slot 1 at rest, in the world of scenario_frame (floor along row 0 to a wall 2.7 on, no
+# creature), open and in front.
+open_pads_game() {
   desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
   prepare_prefix desktop
-  # The world of scenario_frame: floor along row 0 to a wall 2.7 on, no creature.
-  pads_folder pads_play 40 36 3 0 2
+  pads_folder "$1" 40 36 3 0 2
   desktop_expect_world '^enemies 0$' '^row +0 \.{14}#'
   set_pads "0 0 0 0"
   export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;xinput1_4=n"
   open_game
   xdotool mousemove $((SCREEN_WIDTH / 2)) $((SCREEN_HEIGHT / 2))
+}
+
+desktop_scenario pads_play 420 "a pad of the stand-in in slot 1: the d-pad moves the world and let go stops it; Back ends the game"
+scenario_pads_play() {
+  open_pads_game pads_play
   set_pads "0 0x8 0 0"
   desktop_wait_change first moving 20
   set_pads "0 0 0 0"
@@ -448,14 +454,7 @@ scenario_system_menu() {
 # once let go and pressed again the right moves it; Back pressed again ends the game with exit code 0.
 desktop_scenario pads_away 420 "the stand-in pad: Back held on restore keeps the game running; a direction first pressed while away waits"
 scenario_pads_away() {
-  desktop_start_x $SCREEN_WIDTH $SCREEN_HEIGHT
-  prepare_prefix desktop
-  pads_folder pads_away 40 36 3 0 2
-  desktop_expect_world '^enemies 0$' '^row +0 \.{14}#'
-  set_pads "0 0 0 0"
-  export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;xinput1_4=n"
-  open_game
-  xdotool mousemove $((SCREEN_WIDTH / 2)) $((SCREEN_HEIGHT / 2))
+  open_pads_game pads_away
   wine "$QUORVALE_ENGINE_WINDOW_EXE" minimise >/dev/null 2>&1
   wait_window_state minimised 1 20
   set_pads "0 0x28 0 0"
